@@ -1,0 +1,59 @@
+// The two seams between the console and the world: where the cell grid is shown, and where input
+// and time come from. The terminal backend implements both for the real program; the headless
+// backend implements both for tests.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace tessaly {
+
+class Screen;
+
+// One decoded input event, in the order the terminal (or a test script) delivered it.
+struct InputEvent {
+  enum class Kind { Key, Mouse };
+  Kind kind = Kind::Key;
+  std::string key;  // Key: the key string (one character, or 0 and the scan code)
+  bool shift = false, alt = false, ctrl = false;  // Key: the modifiers reported with it
+  int row = 1, col = 1;  // Mouse: the cell under the pointer, 1-based
+  int buttons = 0;       // Mouse: buttons held after this event (1 left, 2 right, 4 middle)
+  int pressed = 0;       // Mouse: the button bit this event pressed, 0 for a release or a move
+};
+
+// Thrown by the headless backend when a test's input script is used up and the program waits
+// for more input; a test catches it to end a run of the real loops.
+struct InputExhausted : std::runtime_error {
+  InputExhausted() : std::runtime_error("input script exhausted") {}
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Brings what the user sees up to date with the grid and the text cursor. Called when the
+  // program is about to wait, so one step of work costs one update.
+  virtual void Present(Screen& screen) = 0;
+  // One bell (the PC speaker's beep).
+  virtual void Bell() = 0;
+  // Gives the terminal back in its normal modes (DOS shell, player); Resume takes it again and
+  // repaints everything on the next Present.
+  virtual void Suspend() {}
+  virtual void Resume(Screen& /*screen*/) {}
+};
+
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // The next decoded event, if one is there; never blocks.
+  virtual bool NextEvent(InputEvent& ev) = 0;
+  // Blocks until input may be there, or ms milliseconds have passed.
+  virtual void WaitForInput(int ms) = 0;
+  // Milliseconds since local midnight (the source of the tick count).
+  virtual int64_t NowMs() = 0;
+  // Sleeps; the headless clock just moves on.
+  virtual void SleepMs(int ms) = 0;
+  // Whether a pointing device can report at all.
+  virtual bool HasMouse() { return true; }
+};
+
+}  // namespace tessaly

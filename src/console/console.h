@@ -1,0 +1,177 @@
+// The console services: the PC text screen, keyboard, mouse, timer and speaker that every other
+// part of the program uses. Nothing above this layer talks to a terminal.
+//
+// Rows and columns are 1-based; rectangles are (r1, c1, r2, c2), inclusive. An attribute of 255
+// given to a writing operation means "write the characters only, keep the colours". Arguments
+// outside the screen are clipped: nothing is ever written outside the grid.
+#pragma once
+#include <climits>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/screen.h"
+
+namespace tessaly {
+
+// A mouse hot spot: a rectangle of cells and the code it reports (negative: its record number).
+struct HotSpot {
+  int r1, c1, r2, c2, code;
+};
+
+struct ConsoleOptions {
+  int monitorType = 7;  // 7 colour VGA, 1 monochrome (--mono)
+  bool quiet = false;   // no bell and no tunes (they still take their time)
+};
+
+class Console {
+ public:
+  static constexpr int kKeep = INT_MIN;  // "leave this part of the cursor as it is"
+  static constexpr int kMaxQueuedKeys = 15;
+
+  Console(Screen& screen, Display& display, InputSource& input, ConsoleOptions options = {});
+
+  Screen& screen() { return screen_; }
+  Display& display() { return display_; }
+
+  // ---- Writing text ----
+  void PrintAt(const std::string& s, int row, int col, int attr);
+  void PrintHere(const std::string& s, int attr);
+  void PrintHere0(const std::string& s, int attr);
+  // kind: 1 mono memory, 2 colour with retrace wait, 3 colour; -t maps from monitor type t.
+  void PrintDirect(const std::string& s, int attr, int kind, int row, int col);
+  // Draws n elements of lines from `first` on n rows from the cursor: characters
+  // start..start+width-1 of each, padded with blanks.
+  void PrintLines(const std::vector<std::string>& lines, int first, int n, int start, int width,
+                  int attr);
+  void PrintLinesOnPage(const std::vector<std::string>& lines, int first, int n, int start,
+                        int width, int attr, int page);
+  // As PrintLines over n fixed-length records lying one after another in buffer.
+  void PrintRecords(const std::string& buffer, int recordLength, int n, int start, int width,
+                    int attr);
+
+  // ---- Rectangles ----
+  void ClearRect(int r1, int c1, int r2, int c2, int attr);
+  void PaintRect(int r1, int c1, int r2, int c2, int attr);
+  void PaintRect0(int r1, int c1, int r2, int c2, int attr);
+  void DrawBox(int r1, int c1, int r2, int c2, int style, int attr);
+  // Screen images: cells row by row, character in the low byte, attribute in the high byte.
+  void SaveRect(int r1, int c1, int r2, int c2, std::vector<uint16_t>& image);
+  void RestoreRect(int r1, int c1, int r2, int c2, const std::vector<uint16_t>& image);
+  void SaveRect0(int r1, int c1, int r2, int c2, std::vector<uint16_t>& image);
+  void RestoreRect0(int r1, int c1, int r2, int c2, const std::vector<uint16_t>& image);
+  void RestoreRectPart(int r1, int c1, int r2, int c2, int imageWidth,
+                       const std::vector<uint16_t>& image);
+  static int RectCellCount(int r1, int c1, int r2, int c2) {
+    return (r2 - r1 + 1) * (c2 - c1 + 1);
+  }
+  void ScrollRectUp(int r1, int c1, int r2, int c2, int n, int page = -1);
+  void ScrollRectDown(int r1, int c1, int r2, int c2, int n, int page = -1);
+  void ScrollRectLeft(int r1, int c1, int r2, int c2, int n, int page = -1);
+  void ScrollRectRight(int r1, int c1, int r2, int c2, int n, int page = -1);
+
+  // ---- State and colours ----
+  int MonitorType() const { return options_.monitorType; }
+  // True for the monitor types the program treats as colour.
+  bool IsColour() const;
+  void VideoState(int& mode, int& page, int& pageSize, int& rows, int& columns) const;
+  int Rows() const { return screen_.rows(); }
+  static int MakeAttr(int fg, int bg);
+  static void SplitAttr(int attr, int& fg, int& bg);
+
+  // ---- Cursor and plain output ----
+  void Locate(int row = kKeep, int col = kKeep, int visible = kKeep, int start = kKeep,
+              int end = kKeep);
+  int CursorRow() const { return screen_.cursorRow; }
+  int CursorCol() const { return screen_.cursorCol; }
+  bool CursorVisible() const { return screen_.cursorVisible; }
+  int CursorStart() const { return screen_.cursorStart; }
+  int CursorEnd() const { return screen_.cursorEnd; }
+  void SetColour(int fg, int bg);
+  void ClearScreen();
+  void PrintText(const std::string& s, bool newLine);
+  void SetTextMode(int columns, int rows);
+
+  // ---- Keyboard ----
+  std::string PollKey();  // next key string, removed; "" when none (never waits)
+  int PeekKey();          // next key's code, left in the queue; 0 when none
+  int FlushAndReadKey();  // discards waiting keys, then waits for one; its key code
+  int ShiftKeyDown();     // -1 while Shift is held (as reported with the last key read)
+  int AltKeyDown();       // -1 while Alt is held (as reported with the last key read)
+  void StuffKeys(const std::string& keys);  // replaces the queue; at most 15 keys
+
+  // ---- Mouse ----
+  void InitMouse(int& present);
+  bool MousePresent() const { return mousePresent_; }
+  void ShowMouse();
+  void HideMouse();
+  int MouseHideCount() const { return hideCount_; }
+  void MouseState(int& x, int& y, int& buttons);
+  void MouseButtonPresses(int button, int& status, int& count, int& x, int& y);
+  void SetMousePos(int x, int y);
+  void MouseLimits(int r1, int c1, int r2, int c2);
+  // table[0] is record 1; records n down to 1 are searched.
+  void MouseHotSpot(const std::vector<HotSpot>& table, int n, int& row, int& col, int& button,
+                    int& hit);
+  int WaitKeyOrClick(int& row, int& col);
+  static constexpr int kCellWidth = 8, kCellHeight = 8;
+
+  // ---- Timer and sound ----
+  int32_t TickCount();
+  void WaitTicks(int n);
+  int32_t CalibrateDelay();
+  void Pause(int n, int32_t calibration);
+  void PlayTune(int n);
+  void Bell();
+  void SleepMs(int ms);
+
+  // ---- Terminal ----
+  // Brings the terminal up to date now.
+  void Flush();
+  // Gives the terminal back (DOS shell, player) and takes it again.
+  void Suspend();
+  void Resume();
+
+  // Called by every loop that found nothing to do and is about to poll again: after a couple of
+  // empty polls it shows the screen and then blocks until input comes (or a short time passes),
+  // so polling loops neither spin nor delay a key. Any input resets it.
+  void Idle();
+
+ private:
+  struct QueuedKey {
+    std::string key;
+    bool shift = false, alt = false;
+  };
+  void WriteChars(const std::string& s, int row, int col, int attr);
+  void PumpInput();
+  void NotePoll(bool foundSomething);
+  void ApplyMouse(const InputEvent& ev);
+  void ObserveMouse();
+  int MouseX() const;
+  int MouseY() const;
+
+  Screen& screen_;
+  Display& display_;
+  InputSource& input_;
+  ConsoleOptions options_;
+
+  int colourFg_ = 7, colourBg_ = 0;
+
+  std::deque<QueuedKey> keys_;
+  std::deque<InputEvent> pending_;  // events read but not yet applied, in order
+  bool lastShift_ = false, lastAlt_ = false;
+  int emptyPolls_ = 0;
+
+  bool mousePresent_ = false;
+  int hideCount_ = 1;
+  int mouseX_ = 0, mouseY_ = 0, mouseButtons_ = 0;
+  int pressCount_[3] = {0, 0, 0};
+  int pressX_[3] = {0, 0, 0}, pressY_[3] = {0, 0, 0};
+  int limitX1_ = 0, limitY1_ = 0, limitX2_ = 79 * 8, limitY2_ = 24 * 8;
+  bool mouseUnobserved_ = false;  // the last applied mouse change has not been looked at yet
+  int unobservedPumps_ = 0;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,85 @@
+// The headless backend: no terminal at all. A test scripts the input (keys, mouse presses,
+// releases and moves at cells, waits), runs real code, and reads the cell grid directly. Its
+// clock is virtual: it moves only when the program waits, so timing runs instantly and
+// deterministically. When the script is used up and the program waits for more input, it throws
+// InputExhausted, which ends a run of the real loops.
+#pragma once
+#include <deque>
+#include <string>
+
+#include "console/backend.h"
+#include "console/console.h"
+#include "console/screen.h"
+
+namespace tessaly {
+
+class HeadlessBackend : public Display, public InputSource {
+ public:
+  // The virtual clock starts at 10:00 local time unless told otherwise.
+  explicit HeadlessBackend(int64_t startMs = 10LL * 3600 * 1000) : nowMs_(startMs) {}
+
+  // ---- the input script ----
+  HeadlessBackend& Key(const std::string& keyString, bool shift = false, bool alt = false);
+  HeadlessBackend& Ext(int scanCode, bool shift = false, bool alt = false);
+  // Each byte one ordinary key (code page 437 bytes).
+  HeadlessBackend& Type(const std::string& text);
+  // Mouse events at a cell; button is a button bit (1 left, 2 right, 4 middle).
+  HeadlessBackend& Press(int row, int col, int button = 1);
+  HeadlessBackend& Release(int row, int col, int button = 7);
+  HeadlessBackend& Move(int row, int col);
+  HeadlessBackend& Click(int row, int col, int button = 1);
+  // The events after this one arrive only when the program has waited this long.
+  HeadlessBackend& Wait(int ticks);
+  HeadlessBackend& WaitMs(int ms);
+  bool ScriptEmpty() const { return script_.empty(); }
+  size_t ScriptLeft() const { return script_.size(); }
+
+  void SetMousePresent(bool present) { mousePresent_ = present; }
+
+  // ---- Display ----
+  void Present(Screen&) override { ++presents_; }
+  void Bell() override { ++bells_; }
+  void Suspend() override { ++suspends_; }
+  void Resume(Screen&) override { ++resumes_; }
+  int bells() const { return bells_; }
+  int presents() const { return presents_; }
+  int suspends() const { return suspends_; }
+
+  // ---- InputSource ----
+  bool NextEvent(InputEvent& ev) override;
+  void WaitForInput(int ms) override;
+  int64_t NowMs() override { return nowMs_; }
+  void SleepMs(int ms) override { nowMs_ += ms > 0 ? ms : 0; }
+  bool HasMouse() override { return mousePresent_; }
+
+ private:
+  struct Item {
+    bool isWait = false;
+    int waitMs = 0;
+    int64_t deadline = -1;
+    InputEvent ev;
+  };
+  bool FrontWaiting();
+
+  std::deque<Item> script_;
+  int64_t nowMs_;
+  int heldButtons_ = 0;
+  bool mousePresent_ = true;
+  int bells_ = 0, presents_ = 0, suspends_ = 0, resumes_ = 0;
+};
+
+// A console on the headless backend, ready for tests.
+struct HeadlessConsole {
+  explicit HeadlessConsole(int rows = 25, ConsoleOptions options = {})
+      : screen(rows), io(), con(screen, io, io, options) {}
+  Screen screen;
+  HeadlessBackend io;
+  Console con;
+};
+
+// A screen row's characters from column c1 to c2 as UTF-8 (code page 437 glyphs).
+std::string ScreenText(const Screen& screen, int row, int c1 = 1, int c2 = Screen::kColumns);
+// The same as raw code page 437 bytes.
+std::string ScreenBytes(const Screen& screen, int row, int c1 = 1, int c2 = Screen::kColumns);
+
+}  // namespace tessaly

@@ -1,0 +1,51 @@
+// The PC text screen as a grid of cells: 80 columns by 25, 43 or 50 rows, each cell a code page
+// 437 character (low byte) and an attribute (high byte), plus the text cursor.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace tessaly {
+
+class Screen {
+ public:
+  static constexpr int kColumns = 80;
+
+  explicit Screen(int rows = 25) { Resize(rows); }
+  void Resize(int rows);
+
+  int rows() const { return rows_; }
+  int columns() const { return kColumns; }
+  bool Contains(int row, int col) const {
+    return row >= 1 && row <= rows_ && col >= 1 && col <= kColumns;
+  }
+
+  // Cells are addressed 1-based; callers check Contains first.
+  uint16_t Cell(int row, int col) const { return cells_[Index(row, col)]; }
+  uint8_t Char(int row, int col) const { return cells_[Index(row, col)] & 0xFF; }
+  uint8_t Attr(int row, int col) const { return cells_[Index(row, col)] >> 8; }
+  void SetCell(int row, int col, uint16_t cell) {
+    uint16_t& c = cells_[Index(row, col)];
+    if (c != cell) {
+      c = cell;
+      dirty_[row - 1] = 1;
+    }
+  }
+
+  // The text cursor: position, visibility and shape (first and last scan line).
+  int cursorRow = 1, cursorCol = 1;
+  bool cursorVisible = true;
+  int cursorStart = 6, cursorEnd = 7;
+
+  // Rows changed since the display last took them (the display clears the flags).
+  bool RowDirty(int row) const { return dirty_[row - 1] != 0; }
+  void ClearDirty(int row) { dirty_[row - 1] = 0; }
+  void MarkAllDirty();
+
+ private:
+  int Index(int row, int col) const { return (row - 1) * kColumns + (col - 1); }
+  int rows_ = 25;
+  std::vector<uint16_t> cells_;
+  std::vector<uint8_t> dirty_;
+};
+
+}  // namespace tessaly
