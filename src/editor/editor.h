@@ -1,0 +1,149 @@
+// The script editor: a full-screen line editor over the script held in memory. The shell calls
+// RunEditor once per key from its main loop; each call performs the key handed in, updates the
+// window, reads the next key without waiting, lets the block logic look at it and hands it back.
+// The shell owns the script, the state record, the action code and the key; the editor object
+// owns only its private working state (ruler, colours, marking, paste buffer), kept for the run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/strings.h"
+
+namespace tessaly {
+
+// The script: elements 1..kScriptLastLine hold the lines (1-based), element 0 is never used.
+using ScriptLines = StringArray;
+constexpr int kScriptLastLine = 2000;
+
+// A script of kScriptLastLine empty lines (kScriptLastLine + 1 elements).
+inline ScriptLines MakeScriptLines() { return ScriptLines(kScriptLastLine + 1); }
+
+// The record shared by the shell and the editor. Flags are -1 for true and 0 for false; all lines
+// and columns are 1-based. The defaults are the shell's initial values.
+struct EditorState {
+  int16_t height = 20;        // text rows of the window (clamped on the first call)
+  int16_t width = 80;         // text columns of the window (clamped on the first call)
+  int16_t tabWidth = 4;       // distance between tab stops
+  int16_t textColour = 11;    // attribute of the text
+  int16_t framed = -1;        // the window has a frame with ruler, scroll bars and numbers
+  int16_t screenLeft = 0;     // screen column of the first text column (set by the editor)
+  int16_t firstColumn = 1;    // line column shown in the first text column
+  int16_t cursorColumn = 1;   // cursor column in the line; may lie beyond the line's end
+  int16_t screenTop = 0;      // screen row of the first text row (set by the editor)
+  int16_t topLine = 1;        // line shown on the first text row
+  int16_t cursorLine = 1;     // line the cursor is on
+  int16_t blockFirstLine = 0;  // block in the paste buffer; 0 = the buffer is empty
+  int16_t blockFirstColumn = 0;
+  int16_t blockLastLine = 0;
+  int16_t blockLastColumn = 0;
+  int16_t blockIsColumn = 0;   // -1 column (rectangular) block, 0 stream block
+  int16_t highlightShown = 0;  // a block highlight may still be on screen
+  int16_t insertMode = 0;      // -1 insert, 1 overwrite, 0 never set (taken as overwrite)
+  int16_t lastLine = 0;        // last non-empty line, 0 for an empty script
+};
+
+struct EditorSettings {
+  // Size of the store that holds the script's lines and the editor's other texts; the bell
+  // sounds when less than 1280 bytes of it are left.
+  int32_t stringStoreSize = 64 * 1024 * 1024;
+  // Memory available for a new paste buffer (checked on every capture).
+  int32_t bufferMemory = 64 * 1024 * 1024;
+};
+
+// Action codes of RunEditor.
+constexpr int kEditorFirstCall = 1, kEditorSetup = 2, kEditorStep = 3;
+
+class Editor {
+ public:
+  explicit Editor(Console& con, EditorSettings settings = {});
+
+  // One editor step; see the file comment. ActionCode: 1 first call, 2 setup again (after the
+  // shell changed the script or the state), 3 normal step. Codes 1 and 2 return with ExitKey
+  // empty and ActionCode 3; code 3 returns the next key ("" when none is waiting).
+  void RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode, EditorState& st);
+
+  // Free string space as the low-memory bell measures it.
+  int32_t FreeStringSpace(const ScriptLines& lines) const;
+  bool Marking() const { return marking_; }
+
+ private:
+  struct Region {
+    int firstLine = 0, firstColumn = 0, lastLine = 0, lastColumn = 0;
+    bool empty = true;
+  };
+
+  // Setup and drawing.
+  void Initialise(EditorState& st);
+  void Setup(ScriptLines& lines, EditorState& st);
+  void DeriveColours(const EditorState& st);
+  void DrawFrame(const ScriptLines& lines, const EditorState& st);
+  void DrawTextRows(const ScriptLines& lines, const EditorState& st);
+  void DrawCursorRow(const ScriptLines& lines, const EditorState& st);
+  void UpdateStatus(const EditorState& st);
+  void PlaceCursor(const EditorState& st);
+  void SetCursorShape();
+  void ViewGuard(EditorState& st);
+
+  // The key step.
+  void PerformKey(ScriptLines& lines, const std::string& key, EditorState& st);
+  bool MovementKey(ScriptLines& lines, int scanCode, EditorState& st);
+  int Pairing(int scanCode);
+  void WordLeft(const ScriptLines& lines, EditorState& st);
+  void WordRight(const ScriptLines& lines, EditorState& st);
+
+  // Editing.
+  void TypeChar(ScriptLines& lines, unsigned char c, EditorState& st);
+  void Backspace(ScriptLines& lines, EditorState& st);
+  void DeleteKey(ScriptLines& lines, EditorState& st);
+  void EnterKey(ScriptLines& lines, EditorState& st);
+  void TabKey(ScriptLines& lines, EditorState& st);
+  void ShiftTab(ScriptLines& lines, EditorState& st);
+  void CtrlY(ScriptLines& lines, EditorState& st);
+  void CtrlN(ScriptLines& lines, EditorState& st);
+  bool InsertLine(ScriptLines& lines, int n, const std::string& text, EditorState& st);
+  void DeleteLine(ScriptLines& lines, int n, EditorState& st);
+  void RecountLastLine(const ScriptLines& lines, EditorState& st);
+  void ScrollDownTo(const ScriptLines& lines, EditorState& st);
+
+  // Blocks and the paste buffer.
+  void BlockLogic(ScriptLines& lines, std::string& key, bool shift, EditorState& st);
+  Region MarkedRegion(const EditorState& st) const;
+  void UpdateHighlight(const EditorState& st);
+  bool Capture(ScriptLines& lines, std::string& key, bool shift, EditorState& st);
+  void Cut(ScriptLines& lines, EditorState& st);
+  void Paste(ScriptLines& lines, EditorState& st);
+  int32_t PasteSizeEstimate() const;
+
+  // The help window.
+  void HelpWindow();
+
+  Console& con_;
+  EditorSettings settings_;
+  bool initialised_ = false;
+
+  std::string rulerText_;  // 260 characters, position p above line column p - 1
+  int workingInsertMode_ = 1;
+  int frameColour_ = 11, markColour_ = 112;
+  int shownLine_ = 0, shownColumn_ = 0;      // status numbers last written
+  int vMarker_ = 0, hMarker_ = 0;            // scroll-bar marker positions last drawn
+  int rulerColumn_ = 0;                      // firstColumn the ruler was last drawn for
+  int screenRows_ = 25;
+  int lineCount_ = kScriptLastLine;          // the script's upper index, read on every setup
+
+  bool redrawPending_ = false, lineTouched_ = false, literalNext_ = false;
+
+  // Marking.
+  bool marking_ = false, newMark_ = false, columnKind_ = true;
+  int anchorLine_ = 0, anchorColumn_ = 0, anchorTop_ = 1, anchorFirstColumn_ = 1;
+  Region previous_;
+
+  // The paste buffer: fixed-width rows of a column block, or head, CR LF separated middle
+  // lines and tail of a stream block.
+  std::string pasteRows_;
+  std::string pasteHead_, pasteMiddle_, pasteTail_;
+  int32_t pasteEstimate_ = 0;
+};
+
+}  // namespace tessaly
