@@ -1,0 +1,160 @@
+#include "shell/script_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace tessaly {
+
+std::vector<std::string> SplitScriptText(const std::string& bytes, int maxLines) {
+  std::vector<std::string> lines;
+  size_t end = bytes.size();
+  if (end > 0 && bytes[end - 1] == '\x1a') --end;
+  size_t pos = 0;
+  while (pos < end && static_cast<int>(lines.size()) < maxLines) {
+    size_t stop = pos;
+    while (stop < end && bytes[stop] != '\r' && bytes[stop] != '\n') ++stop;
+    lines.push_back(bytes.substr(pos, stop - pos));
+    if (stop < end && bytes[stop] == '\r') {
+      ++stop;
+      if (stop < end && bytes[stop] == '\n') ++stop;
+    } else if (stop < end) {
+      ++stop;
+    }
+    pos = stop;
+  }
+  return lines;
+}
+
+std::string JoinScriptText(const std::vector<std::string>& lines, int first, int last) {
+  std::string out;
+  for (int i = first; i <= last && i < static_cast<int>(lines.size()); ++i) {
+    out += lines[i];
+    out += "\r\n";
+  }
+  return out;
+}
+
+bool ReadHostFile(const std::string& hostPath, std::string& bytes) {
+  bytes.clear();
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return false;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      close(fd);
+      bytes.clear();
+      errno = e;
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+namespace {
+
+// The file a write to path really replaces: the final target of a chain of symbolic links
+// (a dangling link names the file it will create).
+std::string FinalTarget(const std::string& path) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    char buf[PATH_MAX];
+    ssize_t n = readlink(p.c_str(), buf, sizeof buf - 1);
+    if (n < 0) return p;
+    std::string target(buf, static_cast<size_t>(n));
+    if (!target.empty() && target[0] == '/') {
+      p = target;
+    } else {
+      size_t slash = p.rfind('/');
+      p = (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + target;
+    }
+  }
+  return p;  // a loop: the rename below fails as the system decides
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool WriteHostFileSafely(const std::string& hostPath, const std::string& bytes) {
+  const std::string target = FinalTarget(hostPath);
+  struct stat old;
+  const bool exists = stat(target.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp = (slash == std::string::npos ? std::string() : dir) + "." + name + ".XXXXXX";
+  std::vector<char> tmpl(temp.begin(), temp.end());
+  tmpl.push_back('\0');
+  int fd = mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  temp = tmpl.data();
+  auto fail = [&](int e) {
+    if (fd >= 0) close(fd);
+    unlink(temp.c_str());
+    errno = e;
+    return false;
+  };
+  if (exists) {
+    // Owner and group come back only where the system lets us; the mode always does.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) { /* not ours to change: keep ours */
+    }
+    if (fchmod(fd, old.st_mode & 07777) != 0) return fail(errno);
+  } else if (fchmod(fd, NewFileMode()) != 0) {
+    return fail(errno);
+  }
+  if (!WriteAll(fd, bytes)) return fail(errno);
+  if (fsync(fd) != 0) return fail(errno);
+  int c = close(fd);
+  fd = -1;
+  if (c != 0) return fail(errno);
+  if (rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+  // The rename itself reaches the disk with the directory.
+  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+  return true;
+}
+
+}  // namespace tessaly

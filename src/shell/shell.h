@@ -1,0 +1,137 @@
+// The application shell: start-up, the main loop around the editor, the hot keys and menus, the
+// F2 colour chart, the F10 hand-over to the player, the script files and the shell's own files.
+//
+// One Shell object lives for the whole run. It owns the shell's state (ShellState: the script,
+// the editor's record, the key and action variables, the menu tables, the picture mask, ...),
+// the editor, the dialog engine and the menu objects, and the Commands object that performs
+// every menu command except New Script, Save/Run Script and Quit, which it handles itself.
+// Everything the commands need is reachable from here by reference.
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "editor/editor.h"
+
+namespace tessaly {
+
+class Dos;
+class Commands;
+
+// What the shell takes from the command line.
+struct ShellOptions {
+  std::vector<std::string> arguments;  // the non-option arguments, in order
+  bool anyArgument = false;            // any argument at all, options included: no title screen
+  // The player F10 starts in this program's place: a program name or path and its arguments,
+  // split at blanks, no shell. Empty: the file "KV4.EXE" of the current directory.
+  std::string player;
+};
+
+// Starts the player in this process's place: argv[0] is the program (a path, or a name looked
+// up in PATH). Returns only when it could not be started, with errno set. Tests replace it.
+using PlayerLauncher = std::function<void(const std::vector<std::string>& argv)>;
+// The real launcher: execvp.
+void ExecPlayer(const std::vector<std::string>& argv);
+
+// Everything the shell owns for the whole run. Flags stored as values are -1 true, 0 false.
+struct ShellState {
+  tessaly::ScriptLines ScriptLines = MakeScriptLines();  // elements 1..2000, 0 never used
+  tessaly::EditorState EditorState;
+  int ActionCode = 1;   // shared with the editor, the menu and the dialog engine
+  std::string ExitKey;  // the key string handed to and returned by the editor
+  int RedoKey = 0;      // 1: a command replaced ExitKey with a key the loop handles at once
+  std::string MenuKey;  // the key the pull-down menu returned with; 27: nothing chosen
+  int currentMenu = 1, currentItem = 1;  // menu 1..7, item 1..17
+
+  std::string ScriptPath;  // full DOS path of the script being edited
+  std::string StartDir;    // drive, colon, current directory, trailing backslash: C:\SHOWS\ .
+  std::string PictureMask = "*.PCX";  // "*.PCX" or "*.GIF", perhaps after a directory
+  int ChartColour = 11;  // where a colour chart starts and the last colour chosen in one
+  std::array<int, 4> carried = {0, 0, 0, 0};  // hand-over integers, written back unchanged
+  std::string commandTail;  // non-option arguments: joined, leading blanks off, a..z upper case
+
+  bool quit = false;  // Alt+F1 (or Quit) was handled: MainLoop returns
+
+  // A message for row 25 (a failed save or load, a player that did not start): shown in place
+  // of the script path by DrawTitleLines until the next redraw after it, so the reason stays
+  // in view while the user goes on.
+  std::string statusMessage;
+};
+
+class Shell {
+ public:
+  Shell(Console& con, Dos& dos, ShellOptions options);
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // ---- The run ----
+  // Start-up: the mouse, the monitor type, the hand-over file, the title screen, the colours,
+  // StartDir, "TS.CFG", the script named on the command line, rows 1, 2 and 25, the cursor at
+  // row 3 column 1, ActionCode 1.
+  void StartUp();
+  // The loop around the editor. Returns when the program is to end (Alt+F1, Quit), with the
+  // screen cleared; F10 ends the process by starting the player in its place.
+  void MainLoop();
+  // Performs menu command (menu, item): New Script, Save/Run Script and Quit here, all others
+  // through Commands::Run.
+  void RunMenuCommand(int menu, int item);
+
+  // ---- Services for the commands ----
+  ShellState& state() { return state_; }
+  Console& console() { return con_; }
+  Dos& dos() { return dos_; }
+  Editor& editor() { return *editor_; }
+
+  // Rows 1 and 25: the title line with the picture type, the script path and the key hints.
+  void DrawTitleLines();
+  // Writes "TS.CFG" in the current directory: textColour, ChartColour, PictureMask. False (and
+  // the reason on row 25) when it cannot be written.
+  bool WriteConfig();
+
+  // Script files, with the DOS path ScriptPath mapped through Dos.
+  // LoadScript: reads ScriptPath into ScriptLines (at most 2000 lines). When the file cannot be
+  // read, ScriptLines stays as it was, row 25 says why and false comes back (a caller that
+  // changed ScriptPath or the cursor first puts them back).
+  bool LoadScript();
+  // SaveScript: writes lines 1..L+1 (L the last non-empty line, never past 2000) with CR LF,
+  // through a temporary file renamed over the old one. On success the path is shown in yellow
+  // on row 25; on failure the old file is untouched and row 25 says why. ActionCode = 2.
+  bool SaveScript();
+  // MergeScript: appends the lines of the DOS file after the last non-empty line, never past
+  // line 2000. False (nothing changed, row 25 says why) when it cannot be read.
+  bool MergeScript(const std::string& file);
+
+  // The host path of a DOS path (through the drive mapping).
+  std::string HostPath(const std::string& dosPath);
+
+  // A short note in a double frame, centred, at the cursor's row (Loading, Saving, Merging).
+  void ProgressBox(const std::string& text, int width);
+
+  // Shows msg on row 25 in place of the script path (see ShellState::statusMessage).
+  void ShowStatusMessage(const std::string& msg);
+
+  // Replaces the real exec of the player (tests).
+  void SetPlayerLauncher(PlayerLauncher launcher) { launcher_ = std::move(launcher); }
+
+ private:
+  void TitleScreen();
+  void HandleExtendedKey();
+  void F2Handler();
+  void F10Handler();
+  void OpenPullDown();
+  void NewScript();
+
+  Console& con_;
+  Dos& dos_;
+  ShellOptions options_;
+  ShellState state_;
+  std::unique_ptr<Editor> editor_;
+  std::unique_ptr<Commands> commands_;
+  PlayerLauncher launcher_;
+};
+
+}  // namespace tessaly

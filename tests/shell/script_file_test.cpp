@@ -1,0 +1,145 @@
+#include "shell/script_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace tessaly {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(ScriptFileTest, SplitsEveryKindOfLineEnd) {
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"", {}},
+      {"\r\n", {""}},
+      {"A\r\nB\r\nC\r\n", {"A", "B", "C"}},
+      {"A\r\nB\r\nC\r\n\r\n", {"A", "B", "C", ""}},
+      {"A\nB\nC", {"A", "B", "C"}},
+      {"A\rB\r", {"A", "B"}},
+      {"A\n\rB", {"A", "", "B"}},
+      {"A\r\n\x1a", {"A"}},
+      {"A\x1a"
+       "B\r\n",
+       {"A\x1a"
+        "B"}},  // only the very last byte is the end mark
+      {std::string("N\0L\r\n\xb0\xdb", 7), {std::string("N\0L", 3), "\xb0\xdb"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitScriptText(c.bytes), c.lines) << c.bytes;
+}
+
+TEST(ScriptFileTest, KeepsAtMostTheLimit) {
+  std::string bytes;
+  for (int i = 1; i <= 2100; ++i) bytes += "L" + std::to_string(i) + "\r\n";
+  Lines lines = SplitScriptText(bytes);
+  ASSERT_EQ(lines.size(), 2000u);
+  EXPECT_EQ(lines.back(), "L2000");
+}
+
+TEST(ScriptFileTest, JoinsWithCrLf) {
+  Lines lines = {"", "A", "B", ""};
+  EXPECT_EQ(JoinScriptText(lines, 1, 3), "A\r\nB\r\n\r\n");
+  EXPECT_EQ(JoinScriptText(lines, 1, 0), "");
+}
+
+class SafeWriteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tessaly-write-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    chmod(dir_.c_str(), 0755);
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cleanup of " << dir_;
+  }
+  std::string Read(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  void Write(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  int Entries() {
+    std::string cmd = "ls -A '" + dir_ + "' | wc -l";
+    FILE* f = popen(cmd.c_str(), "r");
+    int n = -1;
+    if (fscanf(f, "%d", &n) != 1) n = -1;
+    pclose(f);
+    return n;
+  }
+  std::string dir_;
+};
+
+TEST_F(SafeWriteTest, ReplacesContentAndKeepsPermissions) {
+  std::string p = dir_ + "/S.SPT";
+  Write(p, "old");
+  chmod(p.c_str(), 0640);
+  ASSERT_TRUE(WriteHostFileSafely(p, "new\r\n"));
+  EXPECT_EQ(Read(p), "new\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(), 1);  // no temporary file left behind
+}
+
+TEST_F(SafeWriteTest, NewFileGetsTheUsualMode) {
+  std::string p = dir_ + "/NEW.SPT";
+  mode_t mask = umask(022);
+  ASSERT_TRUE(WriteHostFileSafely(p, "x"));
+  umask(mask);
+  struct stat st;
+  ASSERT_EQ(stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(SafeWriteTest, WritesThroughASymbolicLink) {
+  std::string target = dir_ + "/real.spt", link = dir_ + "/LINK.SPT";
+  Write(target, "old");
+  ASSERT_EQ(symlink("real.spt", link.c_str()), 0);
+  ASSERT_TRUE(WriteHostFileSafely(link, "new"));
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Read(target), "new");
+}
+
+TEST_F(SafeWriteTest, MissingDirectoryFailsCleanly) {
+  errno = 0;
+  EXPECT_FALSE(WriteHostFileSafely(dir_ + "/NODIR/S.SPT", "x"));
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(SafeWriteTest, UnwritableDirectoryKeepsTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  std::string p = dir_ + "/S.SPT";
+  Write(p, "old bytes");
+  chmod(dir_.c_str(), 0555);
+  EXPECT_FALSE(WriteHostFileSafely(p, "new"));
+  chmod(dir_.c_str(), 0755);
+  EXPECT_EQ(Read(p), "old bytes");
+  EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(SafeWriteTest, ADirectoryIsNotReplaced) {
+  std::string p = dir_ + "/D";
+  mkdir(p.c_str(), 0755);
+  EXPECT_FALSE(WriteHostFileSafely(p, "x"));
+  struct stat st;
+  ASSERT_EQ(stat(p.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+}  // namespace
+}  // namespace tessaly
