@@ -1,0 +1,372 @@
+#include "console/decoder.h"
+
+#include "console/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tessaly {
+namespace {
+
+// An event as text: "0,77 S" (key codes, then S/A/C for the modifiers reported), or
+// "M row,col held pressed", "drop", "bell". Several events are joined by " | ".
+std::string Describe(const InputEvent& ev) {
+  std::string out;
+  if (ev.kind == InputEvent::Kind::Mouse) {
+    return "M " + std::to_string(ev.row) + "," + std::to_string(ev.col) + " " +
+           std::to_string(ev.buttons) + " " + std::to_string(ev.pressed);
+  }
+  for (size_t i = 0; i < ev.key.size(); ++i) {
+    if (i) out += ",";
+    out += std::to_string(static_cast<unsigned char>(ev.key[i]));
+  }
+  std::string mods;
+  if (ev.shift) mods += "S";
+  if (ev.alt) mods += "A";
+  if (ev.ctrl) mods += "C";
+  if (!mods.empty()) out += " " + mods;
+  return out;
+}
+
+// Decodes all of bytes as one read followed by a pause (so an unfinished tail is settled).
+std::string DecodeAll(const std::string& bytes) {
+  DecoderState st;
+  std::string out;
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    InputEvent ev;
+    DecodeStep step = DecodeInput(rest, false, st, ev);
+    if (step.status == DecodeStatus::Incomplete) step = DecodeInput(rest, true, st, ev);
+    if (step.used == 0) return out + " | STUCK";
+    if (!out.empty()) out += " | ";
+    switch (step.status) {
+      case DecodeStatus::Event: out += Describe(ev); break;
+      case DecodeStatus::Dropped: out += "drop"; break;
+      case DecodeStatus::Refused: out += "bell"; break;
+      case DecodeStatus::Incomplete: out += "incomplete"; break;
+    }
+    rest.remove_prefix(step.used);
+  }
+  return out;
+}
+
+std::string Printable(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == 0x1B) {
+      out += "\\e";
+    } else if (c < 0x20 || c >= 0x7F) {
+      char buf[8];
+      snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+struct Row {
+  const char* where;  // the terminals that send it
+  std::string bytes;
+  const char* expect;
+};
+
+const std::vector<Row>& Table() {
+  static const std::vector<Row> rows = {
+      // Ordinary keys and control codes.
+      {"all", "a", "97"},
+      {"all", "A", "65 S"},
+      {"all", "~", "126"},
+      {"all", " ", "32"},
+      {"all", "\r", "13"},
+      {"all", "\t", "9"},
+      {"all", "\x7F", "8"},
+      {"all", "\x08", "8"},
+      {"all", "\x01", "1"},
+      {"all", "\x1A", "26"},
+      {"all", std::string(1, '\0'), "0,3"},
+      {"all", "\x1C", "28"},
+      // Escape and Alt.
+      {"all", "\x1B", "27"},
+      {"all", "\x1B\x1B", "27 | 27"},
+      {"all", "\x1Bs", "0,31 A"},
+      {"all", "\x1BS", "0,31 SA"},
+      {"all", "\x1B" "x", "0,45 A"},
+      {"all", "\x1B" "c", "0,46 A"},
+      {"all", "\x1B" "r", "0,19 A"},
+      {"all", "\x1B" "1", "0,120 A"},
+      {"all", "\x1B" "9", "0,128 A"},
+      {"all", "\x1B" "0", "0,129 A"},
+      {"all", "\x1B-", "0,130 A"},
+      {"all", "\x1B=", "0,131 A"},
+      {"all", "\x1BO", "0,24 SA"},
+      {"all", "\x1B\x7F", "0,14 A"},
+      {"all", "\x1B\r", "0,28 A"},
+      {"all", "\x1B,", "drop"},
+      {"all", "\x1B[", "drop"},
+      // Cursor keys: normal and application cursor mode.
+      {"xterm tmux screen linux", "\x1B[A", "0,72"},
+      {"xterm tmux screen linux", "\x1B[B", "0,80"},
+      {"xterm tmux screen linux", "\x1B[C", "0,77"},
+      {"xterm tmux screen linux", "\x1B[D", "0,75"},
+      {"xterm tmux screen", "\x1BOA", "0,72"},
+      {"xterm tmux screen", "\x1BOB", "0,80"},
+      {"xterm tmux screen", "\x1BOC", "0,77"},
+      {"xterm tmux screen", "\x1BOD", "0,75"},
+      {"xterm", "\x1B[H", "0,71"},
+      {"xterm", "\x1B[F", "0,79"},
+      {"xterm", "\x1BOH", "0,71"},
+      {"xterm", "\x1BOF", "0,79"},
+      {"tmux screen linux", "\x1B[1~", "0,71"},
+      {"tmux screen linux", "\x1B[4~", "0,79"},
+      {"rxvt", "\x1B[7~", "0,71"},
+      {"rxvt", "\x1B[8~", "0,79"},
+      {"all", "\x1B[2~", "0,82"},
+      {"all", "\x1B[3~", "0,83"},
+      {"all", "\x1B[5~", "0,73"},
+      {"all", "\x1B[6~", "0,81"},
+      // With modifiers.
+      {"xterm tmux", "\x1B[1;2C", "0,77 S"},
+      {"xterm tmux", "\x1B[1;2D", "0,75 S"},
+      {"xterm tmux", "\x1B[1;2A", "0,72 S"},
+      {"xterm tmux", "\x1B[1;2B", "0,80 S"},
+      {"xterm tmux", "\x1B[1;2H", "0,71 S"},
+      {"xterm tmux", "\x1B[1;2F", "0,79 S"},
+      {"xterm tmux", "\x1B[5;2~", "0,73 S"},
+      {"xterm tmux", "\x1B[6;2~", "0,81 S"},
+      {"xterm tmux", "\x1B[2;2~", "0,82 S"},
+      {"xterm tmux", "\x1B[3;2~", "0,83 S"},
+      {"xterm tmux", "\x1B[1;5D", "0,115 C"},
+      {"xterm tmux", "\x1B[1;5C", "0,116 C"},
+      {"xterm tmux", "\x1B[1;5F", "0,117 C"},
+      {"xterm tmux", "\x1B[6;5~", "0,118 C"},
+      {"xterm tmux", "\x1B[1;5H", "0,119 C"},
+      {"xterm tmux", "\x1B[5;5~", "0,132 C"},
+      {"xterm tmux", "\x1B[1;5A", "0,141 C"},
+      {"xterm tmux", "\x1B[1;5B", "0,145 C"},
+      {"xterm tmux", "\x1B[1;6D", "0,115 SC"},
+      {"xterm tmux", "\x1B[1;3A", "0,152 A"},
+      {"xterm tmux", "\x1B[1;9A", "0,152 A"},  // Meta counts as Alt
+      {"tmux screen", "\x1B\x1B[A", "0,152 A"},
+      {"tmux screen", "\x1B\x1BOA", "0,152 A"},
+      {"old xterm", "\x1BO2C", "0,77 S"},
+      {"old xterm", "\x1BO5D", "0,115 C"},
+      {"xterm tmux", "\x1B[Z", "0,15 S"},
+      {"kitty", "\x1B[9;2u", "0,15 S"},
+      // Function keys.
+      {"xterm tmux screen", "\x1BOP", "0,59"},
+      {"xterm tmux screen", "\x1BOQ", "0,60"},
+      {"xterm tmux screen", "\x1BOR", "0,61"},
+      {"xterm tmux screen", "\x1BOS", "0,62"},
+      {"rxvt vt220", "\x1B[11~", "0,59"},
+      {"rxvt vt220", "\x1B[12~", "0,60"},
+      {"rxvt vt220", "\x1B[13~", "0,61"},
+      {"rxvt vt220", "\x1B[14~", "0,62"},
+      {"all", "\x1B[15~", "0,63"},
+      {"all", "\x1B[17~", "0,64"},
+      {"all", "\x1B[18~", "0,65"},
+      {"all", "\x1B[19~", "0,66"},
+      {"all", "\x1B[20~", "0,67"},
+      {"all", "\x1B[21~", "0,68"},
+      {"xterm tmux", "\x1B[23~", "0,133"},
+      {"xterm tmux", "\x1B[24~", "0,134"},
+      {"linux", "\x1B[[A", "0,59"},
+      {"linux", "\x1B[[B", "0,60"},
+      {"linux", "\x1B[[C", "0,61"},
+      {"linux", "\x1B[[D", "0,62"},
+      {"linux", "\x1B[[E", "0,63"},
+      {"xterm tmux", "\x1B[1;3P", "0,104 A"},
+      {"xterm tmux", "\x1B[1;3Q", "0,105 A"},
+      {"xterm tmux", "\x1B[1;3R", "0,106 A"},
+      {"xterm tmux", "\x1B[1;3S", "0,107 A"},
+      {"xterm tmux", "\x1B[15;3~", "0,108 A"},
+      {"xterm tmux", "\x1B[17;3~", "0,109 A"},
+      {"xterm tmux", "\x1B[18;3~", "0,110 A"},
+      {"xterm tmux", "\x1B[19;3~", "0,111 A"},
+      {"xterm tmux", "\x1B[20;3~", "0,112 A"},
+      {"xterm tmux", "\x1B[21;3~", "0,113 A"},
+      {"tmux screen", "\x1B\x1BOP", "0,104 A"},
+      {"tmux screen", "\x1B\x1B[21~", "0,113 A"},
+      {"xterm tmux", "\x1B[1;2P", "0,84 S"},
+      {"xterm tmux", "\x1B[21;2~", "0,93 S"},
+      {"xterm tmux", "\x1B[1;5P", "0,94 C"},
+      {"old xterm", "\x1BO3P", "0,104 A"},
+      // Keypad in application mode.
+      {"vt100 keypad", "\x1BOp", "48"},
+      {"vt100 keypad", "\x1BOq", "49"},
+      {"vt100 keypad", "\x1BOy", "57"},
+      {"vt100 keypad", "\x1BOn", "46"},
+      {"vt100 keypad", "\x1BOM", "13"},
+      {"vt100 keypad", "\x1BOk", "43"},
+      {"vt100 keypad", "\x1BOm", "45"},
+      {"xterm keypad", "\x1BO2v", "54 S"},
+      // Character keys with modifiers (kitty, fixterms, modifyOtherKeys).
+      {"kitty", "\x1B[97;5u", "1 C"},
+      {"kitty", "\x1B[122;5u", "26 C"},
+      {"kitty", "\x1B[97;3u", "0,30 A"},
+      {"kitty", "\x1B[50;5u", "0,3 C"},
+      {"kitty", "\x1B[64;5u", "0,3 C"},
+      {"kitty", "\x1B[13u", "13"},
+      {"kitty", "\x1B[27u", "27"},
+      {"kitty", "\x1B[127u", "8"},
+      {"kitty", "\x1B[97u", "97"},
+      {"kitty", "\x1B[97:65;2u", "97 S"},
+      {"kitty", "\x1B[233u", "130"},
+      {"xterm modifyOtherKeys", "\x1B[27;5;97~", "1 C"},
+      {"xterm modifyOtherKeys", "\x1B[27;3;49~", "0,120 A"},
+      {"kitty", "\x1B[57399u", "drop"},  // a keypad key in kitty's private area
+      // UTF-8.
+      {"all", "\xC3\xA9", "130"},
+      {"all", "\xE2\x96\x88", "219"},
+      {"all", "\xE2\x94\x80", "196"},
+      {"all", "\xC2\xA0", "255"},
+      {"all", "\xE2\x82\xAC", "bell"},           // the euro sign: no code page 437 form
+      {"all", "\xF0\x9F\x98\x80", "bell"},       // an emoji
+      {"all", "\xE2\x98\xBA", "bell"},           // a smiley would be a control key
+      {"all", "\xC3", "drop"},                   // cut short
+      {"all", "\xC3" "a", "drop | 97"},          // broken, then a key
+      {"all", "\xC0\xAF", "drop | drop"},        // overlong
+      {"all", "\xED\xA0\x80", "drop"},           // a surrogate
+      {"all", "\xFF", "drop"},
+      {"all", "\x1B\xC3\xA9", "drop"},           // Alt with a non-ASCII character
+      // Mouse: SGR reports.
+      {"xterm tmux", "\x1B[<0;10;5M", "M 5,10 1 1"},
+      {"xterm tmux", "\x1B[<0;10;5M\x1B[<0;10;5m", "M 5,10 1 1 | M 5,10 0 0"},
+      {"xterm tmux", "\x1B[<2;1;1M", "M 1,1 2 2"},
+      {"xterm tmux", "\x1B[<1;80;25M", "M 25,80 4 4"},
+      {"xterm tmux", "\x1B[<0;3;4M\x1B[<32;4;4M\x1B[<32;5;6M\x1B[<0;5;6m",
+       "M 4,3 1 1 | M 4,4 1 0 | M 6,5 1 0 | M 6,5 0 0"},
+      {"xterm tmux", "\x1B[<0;3;4M\x1B[<2;3;4M\x1B[<0;3;4m",
+       "M 4,3 1 1 | M 4,3 3 2 | M 4,3 2 0"},
+      {"xterm tmux", "\x1B[<4;10;5M", "M 5,10 1 1"},    // Shift+click: still a left click
+      {"xterm tmux", "\x1B[<64;10;5M", "drop"},         // wheel
+      {"xterm tmux", "\x1B[<65;10;5M", "drop"},
+      {"xterm tmux", "\x1B[<35;10;5M", "M 5,10 0 0"},   // motion, no button
+      {"xterm tmux", "\x1B[<0;10M", "drop"},
+      {"xterm tmux", "\x1B[<0;0;5M", "drop"},
+      {"xterm tmux", "\x1B[<0;10;5", "drop"},            // cut short
+      // Mouse: the old report, each value + 32.
+      {"old xterm", "\x1B[M\x20\x2A\x25", "M 5,10 1 1"},
+      {"old xterm", "\x1B[M\x20\x2A\x25\x1B[M\x23\x2A\x25", "M 5,10 1 1 | M 5,10 0 0"},
+      {"old xterm", "\x1B[M\x22\x21\x21", "M 1,1 2 2"},
+      {"old xterm", "\x1B[M\x20\x21\x21\x1B[M\x40\x22\x21", "M 1,1 1 1 | M 1,2 1 0"},
+      {"old xterm", "\x1B[M\x60\x21\x21", "drop"},
+      {"old xterm", "\x1B[M\x20\x21", "drop"},
+      // Unknown and broken sequences: dropped whole, nothing typed.
+      {"unknown", "\x1B[99~", "drop"},
+      {"unknown", "\x1B[16~", "drop"},
+      {"unknown", "\x1B[2;2;2;2~", "drop"},
+      {"unknown", "\x1B[?1;2c", "drop"},               // a device-attributes reply
+      {"unknown", "\x1B[I", "drop"},                   // focus in
+      {"unknown", "\x1B[200~", "drop"},                // bracketed paste marks
+      {"unknown", "\x1B[3 q", "drop"},                 // an intermediate byte
+      {"unknown", "\x1B[1;2$X", "drop"},
+      {"unknown", "\x1B[2;5Y", "drop"},
+      {"unknown", "\x1B[1;2", "drop"},                 // cut short
+      {"unknown", "\x1B[12", "drop"},
+      {"unknown", "\x1BO", "0,24 SA"},                 // ESC O alone is Alt+Shift+O
+      {"unknown", "\x1BOz", "drop"},
+      {"unknown", "\x1B[[Z", "drop"},
+      {"broken", "\x1B[1;2\x1B[C", "drop | 0,77"},     // broken by a new sequence
+      {"broken", "\x1B[12\rx", "drop | 13 | 120"},     // broken by a control code
+      {"broken", "\x1B[1<2C", "drop"},                 // a private byte in the middle
+      {"broken", "\x1B[1 2C", "drop"},                 // digits after an intermediate
+      {"broken", "\x1B[" + std::string(80, '1') + "~", "drop"},
+      {"broken", "\x1B[<0;10;5Mx", "M 5,10 1 1 | 120"},
+      {"tails", "\x1B[A\x1B", "0,72 | 27"},
+      {"tails", "ab\x1B[1;5C", "97 | 98 | 0,116 C"},
+  };
+  return rows;
+}
+
+TEST(Decoder, Table) {
+  for (const Row& row : Table()) {
+    EXPECT_EQ(DecodeAll(row.bytes), row.expect)
+        << "input \"" << Printable(row.bytes) << "\" (" << row.where << ")";
+  }
+}
+
+// A long sequence split anywhere between reads decodes the same as one read.
+TEST(Decoder, SplitReadsGiveTheSameEvents) {
+  const std::string input =
+      "a\x1B[1;2C\x1BOR\x1Bs\xC3\xA9\x1B[<0;10;5M\x1B[<0;10;5m\x1B[[A\x1B[Z\x1B[6;5~z";
+  const std::string whole = DecodeAll(input);
+  for (size_t cut = 1; cut < input.size(); ++cut) {
+    InputDecoder d;
+    std::string out;
+    auto drain = [&](int64_t now) {
+      InputEvent ev;
+      while (d.Next(ev, now)) out += (out.empty() ? "" : " | ") + Describe(ev);
+    };
+    d.Feed(std::string_view(input).substr(0, cut), 0);
+    drain(1);  // the rest comes well within the escape timeout
+    d.Feed(std::string_view(input).substr(cut), 2);
+    drain(2);
+    drain(2 + kEscapeTimeoutMs);
+    EXPECT_EQ(out, "97 | 0,77 S | 0,61 | 0,31 A | 130 | M 5,10 1 1 | M 5,10 0 0 | 0,59 | 0,15 S | "
+                   "0,118 C | 122")
+        << "cut at " << cut;
+  }
+  EXPECT_NE(whole.find("0,118 C"), std::string::npos);
+}
+
+TEST(Decoder, LoneEscapeWaitsForItsTimeout) {
+  InputDecoder d;
+  InputEvent ev;
+  EXPECT_EQ(d.MsUntilTimeout(0), -1);
+  d.Feed("\x1B", 1000);
+  EXPECT_FALSE(d.Next(ev, 1000));
+  EXPECT_EQ(d.MsUntilTimeout(1000), kEscapeTimeoutMs);
+  EXPECT_EQ(d.MsUntilTimeout(1010), kEscapeTimeoutMs - 10);
+  EXPECT_FALSE(d.Next(ev, 1000 + kEscapeTimeoutMs - 1));
+  ASSERT_TRUE(d.Next(ev, 1000 + kEscapeTimeoutMs));
+  EXPECT_EQ(ev.key, "\x1B");
+  EXPECT_FALSE(ev.alt);
+  EXPECT_EQ(d.MsUntilTimeout(2000), -1);
+  EXPECT_FALSE(d.HasPendingBytes());
+}
+
+TEST(Decoder, EscapeThenKeyInTimeIsAlt) {
+  InputDecoder d;
+  InputEvent ev;
+  d.Feed("\x1B", 0);
+  EXPECT_FALSE(d.Next(ev, 5));
+  d.Feed("x", 10);
+  ASSERT_TRUE(d.Next(ev, 10));
+  EXPECT_EQ(ev.key, ExtKey(45));
+  EXPECT_TRUE(ev.alt);
+}
+
+TEST(Decoder, RefusedCharactersAreCountedForTheBell) {
+  InputDecoder d;
+  InputEvent ev;
+  d.Feed("\xE2\x82\xAC" "a" "\xE2\x82\xAC", 0);
+  ASSERT_TRUE(d.Next(ev, 0));
+  EXPECT_EQ(ev.key, "a");
+  EXPECT_FALSE(d.Next(ev, 0));
+  EXPECT_EQ(d.TakeRefusals(), 2);
+  EXPECT_EQ(d.TakeRefusals(), 0);
+}
+
+// Whatever bytes come, the decoder always moves on and never types a byte of an escape
+// sequence as a key.
+TEST(Decoder, NeverStallsOnArbitraryBytes) {
+  uint32_t seed = 12345;
+  for (int round = 0; round < 2000; ++round) {
+    std::string s;
+    const int len = 1 + static_cast<int>(seed % 12);
+    for (int i = 0; i < len; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const char pool[] = "\x1B[O;<0123456789ABCDM~umZ\xC3\xA9\x80 ";
+      s += pool[(seed >> 16) % (sizeof pool - 1)];
+    }
+    const std::string out = DecodeAll(s);
+    EXPECT_EQ(out.find("STUCK"), std::string::npos) << Printable(s);
+  }
+}
+
+}  // namespace
+}  // namespace tessaly
