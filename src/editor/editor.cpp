@@ -1,27 +1,517 @@
+// The editor's calling contract, its window (frame, ruler, scroll bars, numbers) and the cursor
+// movement keys with their scrolling.
 #include "editor/editor.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "console/keys.h"
+#include "editor/editor_text.h"
 
 namespace tessaly {
 
+namespace {
+constexpr int kRulerLength = 260;
+constexpr int kLowStringSpace = 1280;
+constexpr int kRulerAttr = 112, kNumberAttr = 63, kColonAttr = 48;
+constexpr char kBarChar = static_cast<char>(176), kMarkerChar = 8;
+
+std::string RightAligned(int value, int width) {
+  std::string s = std::to_string(value);
+  // A number too wide for its field keeps its last digits rather than spilling over the bar.
+  if (static_cast<int>(s.size()) > width) return s.substr(s.size() - width);
+  return std::string(width - s.size(), ' ') + s;
+}
+}  // namespace
+
 Editor::Editor(Console& con, EditorSettings settings) : con_(con), settings_(settings) {}
+
+int32_t Editor::FreeStringSpace(const ScriptLines& lines) const {
+  int64_t used = static_cast<int64_t>(pasteHead_.size() + pasteTail_.size());
+  for (const std::string& s : lines) used += static_cast<int64_t>(s.size());
+  int64_t free = settings_.stringStoreSize - used;
+  return static_cast<int32_t>(std::clamp<int64_t>(free, INT32_MIN, INT32_MAX));
+}
+
+// ---------------------------------------------------------------- the call
 
 void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode,
                        EditorState& st) {
-  (void)lines;
-  if (ActionCode == kEditorFirstCall || ActionCode == kEditorSetup) {
+  // A first call with another code is a caller's mistake; initialising anyway keeps the
+  // window usable instead of drawing with an unset geometry.
+  const bool setupCall = ActionCode == kEditorFirstCall || ActionCode == kEditorSetup;
+  if (ActionCode == kEditorFirstCall || !initialised_) Initialise(st);
+  if (setupCall || !initialised_) {
+    Setup(lines, st);
+    initialised_ = true;
+  }
+
+  // 1.
+  PlaceCursor(st);
+  // 2.
+  PerformKey(lines, ExitKey, st);
+  // 3.
+  if (ExitKey.size() == 1 && FreeStringSpace(lines) < kLowStringSpace) con_.Bell();
+  // 4.
+  LeaveTouchedLine(lines, st);
+  // 5.
+  if (redrawPending_ || (!marking_ && st.highlightShown)) DrawTextRows(lines, st);
+  redrawPending_ = false;
+  if (!marking_) st.highlightShown = 0;
+  // 6., 7.
+  UpdateStatus(st);
+  PlaceCursor(st);
+  // 8.
+  if (marking_ && !ExitKey.empty()) UpdateHighlight(st);
+  if (setupCall) {
+    // 9.
     ExitKey.clear();
     ActionCode = kEditorStep;
   } else {
+    // 10., 11.
     ExitKey = con_.PollKey();
+    const bool shift = con_.ShiftKeyDown() != 0;
+    BlockLogic(lines, ExitKey, shift, st);
   }
-  if (st.insertMode == 0) st.insertMode = 1;
+  // 12.
+  st.insertMode = static_cast<int16_t>(workingInsertMode_);
 }
 
-int32_t Editor::FreeStringSpace(const ScriptLines& lines) const {
-  int64_t used = 0;
-  for (const std::string& s : lines) used += static_cast<int64_t>(s.size());
-  return static_cast<int32_t>(settings_.stringStoreSize - used);
+void Editor::Initialise(EditorState& st) {
+  if (st.insertMode == 0) st.insertMode = 1;
+  workingInsertMode_ = st.insertMode < 0 ? -1 : 1;
+  st.tabWidth = std::max<int16_t>(st.tabWidth, 1);
+  literalNext_ = false;
+
+  rulerText_.assign(kRulerLength, static_cast<char>(194));
+  for (int i = 0; i < kRulerLength; i += 10) {
+    rulerText_[i] = static_cast<char>('0' + (i % 100) / 10);
+    rulerText_[i + 5] = static_cast<char>(197);
+  }
+
+  con_.Locate(Console::kKeep, Console::kKeep, 0, 11, 12);
+  screenRows_ = con_.Rows();
+
+  const int row = con_.CursorRow(), col = con_.CursorCol();
+  st.screenTop = static_cast<int16_t>(row + 1);
+  st.screenLeft = static_cast<int16_t>(col + 1);
+  // A window needs a text row and a text column even when the caller left no room for one.
+  st.height = static_cast<int16_t>(
+      std::max(1, std::min<int>(std::max<int>(st.height, 3), screenRows_ - row - 1)));
+  st.width = static_cast<int16_t>(
+      std::max(1, std::min<int>(std::max<int>(st.width, 11), 79 - col)));
+
+  st.firstColumn = std::max<int16_t>(st.firstColumn, 1);
+  st.cursorColumn = std::max<int16_t>(st.cursorColumn, 1);
+  st.topLine = std::max<int16_t>(st.topLine, 1);
+  st.cursorLine = std::max<int16_t>(st.cursorLine, 1);
+  ViewGuard(st);
+  redrawPending_ = false;  // the setup that follows draws everything
+  marking_ = false;
+}
+
+void Editor::Setup(ScriptLines& lines, EditorState& st) {
+  // Elements are only ever added, so nothing the caller holds is lost.
+  if (lines.size() < 2) lines.resize(2);
+  lineCount_ = static_cast<int>(std::min<size_t>(lines.size() - 1, 32767));
+  RecountLastLine(lines, st);
+
+  // The caller may have moved the cursor anywhere: keep it on a line of the script, and the
+  // window inside the script.
+  const int h = st.height, w = st.width;
+  st.cursorLine = static_cast<int16_t>(std::clamp<int>(st.cursorLine, 1, lineCount_));
+  st.topLine =
+      static_cast<int16_t>(std::clamp<int>(st.topLine, 1, std::max(1, lineCount_ - h + 1)));
+  st.firstColumn = std::max<int16_t>(st.firstColumn, 1);
+  st.cursorColumn = std::max<int16_t>(st.cursorColumn, 1);
+  if (st.cursorLine < st.topLine) st.topLine = st.cursorLine;
+  if (st.cursorColumn < st.firstColumn)
+    st.firstColumn = static_cast<int16_t>(std::max(1, st.cursorColumn - w + 1));
+
+  DeriveColours(st);
+  DrawFrame(lines, st);
+  st.cursorLine = static_cast<int16_t>(std::min<int>(st.cursorLine, st.topLine + h - 1));
+  st.cursorColumn = static_cast<int16_t>(std::min<int>(st.cursorColumn, st.firstColumn + w - 1));
+  SetCursorShape();
+  redrawPending_ = false;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void Editor::DeriveColours(const EditorState& st) {
+  const int tc = st.textColour & 0xFF;
+  const int fg = (tc & 15) + ((tc & 128) ? 16 : 0);
+  frameColour_ = fg < 8 ? tc + 8 : tc;
+  markColour_ = tc == 112 ? 7 : 112;
+}
+
+std::string Editor::RulerSegment(int firstColumn, int width) const {
+  std::string s;
+  if (firstColumn < kRulerLength) s = rulerText_.substr(firstColumn, width);
+  s.resize(width, ' ');
+  return s;
+}
+
+void Editor::DrawFrame(const ScriptLines& lines, const EditorState& st) {
+  const int T = st.screenTop, L = st.screenLeft, H = st.height, W = st.width;
+  shownLine_ = shownColumn_ = 0;
+  vMarker_ = hMarker_ = 0;
+  rulerColumn_ = st.firstColumn;
+  if (!st.framed) {
+    DrawTextRows(lines, st);
+    return;
+  }
+  con_.HideMouse();
+  con_.PrintAt("\x04", T - 1, L - 1, frameColour_);
+  con_.PrintAt(RulerSegment(st.firstColumn, W), T - 1, L, kRulerAttr);
+  con_.PrintAt("\x12", T - 1, L + W, frameColour_);
+  for (int i = 0; i < H; ++i) {
+    con_.PrintAt("\xB3", T + i, L - 1, frameColour_);
+    con_.PrintAt(std::string(1, kBarChar), T + i, L + W, kRulerAttr);
+  }
+  con_.Locate(T, L);
+  con_.PrintLines(lines, st.topLine, H, st.firstColumn, W, st.textColour & 0xFF);
+  con_.PrintAt("\x18", T, L + W, kRulerAttr);
+  con_.PrintAt("\x19", T + H - 1, L + W, kRulerAttr);
+  con_.PrintAt("\xC0", T + H, L - 1, frameColour_);
+  con_.PrintAt("    ", T + H, L, kNumberAttr);
+  con_.PrintAt(":", T + H, L + 4, kColonAttr);
+  con_.PrintAt("   ", T + H, L + 5, kNumberAttr);
+  con_.PrintAt("\x1B" + std::string(std::max(0, W - 10), kBarChar) + "\x1A", T + H, L + 8,
+               kRulerAttr);
+  con_.PrintAt("\x04", T + H, L + W, frameColour_);
+  con_.ShowMouse();
+}
+
+void Editor::DrawTextRows(const ScriptLines& lines, const EditorState& st) {
+  con_.Locate(st.screenTop, st.screenLeft, 0);
+  con_.HideMouse();
+  con_.PrintLines(lines, st.topLine, st.height, st.firstColumn, st.width, st.textColour & 0xFF);
+  con_.ShowMouse();
+}
+
+void Editor::DrawCursorRow(const ScriptLines& lines, const EditorState& st) {
+  con_.PrintAt(WindowOf(lines[st.cursorLine], st.firstColumn, st.width), CursorRow(st),
+               st.screenLeft, st.textColour & 0xFF);
+}
+
+void Editor::UpdateStatus(const EditorState& st) {
+  if (!st.framed) return;
+  const int T = st.screenTop, L = st.screenLeft, H = st.height, W = st.width;
+  const bool line = st.cursorLine != shownLine_, column = st.cursorColumn != shownColumn_,
+             ruler = st.firstColumn != rulerColumn_;
+  if (!line && !column && !ruler) return;
+  con_.Locate(Console::kKeep, Console::kKeep, 0);
+  if (line) {
+    con_.PrintAt(RightAligned(st.cursorLine, 4), T + H, L, kNumberAttr);
+    int p = 0;
+    if (st.lastLine >= H) {
+      p = static_cast<int>(std::min<int32_t>(
+          static_cast<int32_t>(st.cursorLine) * (H - 3) / st.lastLine, H - 3));
+    }
+    p = std::max(p, 0);
+    con_.PrintAt(std::string(1, kBarChar), T + vMarker_ + 1, L + W, kRulerAttr);
+    con_.PrintAt(std::string(1, kMarkerChar), T + p + 1, L + W, kRulerAttr);
+    vMarker_ = p;
+    shownLine_ = st.cursorLine;
+  }
+  if (column) {
+    con_.PrintAt(RightAligned(st.cursorColumn, 3), T + H, L + 5, kNumberAttr);
+    int p = std::max(0, std::min((W - 10) * st.cursorColumn / 256, W - 11));
+    con_.PrintAt(std::string(1, kBarChar), T + H, L + hMarker_ + 9, kRulerAttr);
+    con_.PrintAt(std::string(1, kMarkerChar), T + H, L + p + 9, kRulerAttr);
+    hMarker_ = p;
+    shownColumn_ = st.cursorColumn;
+  }
+  if (ruler) {
+    con_.PrintAt(RulerSegment(st.firstColumn, W), T - 1, L, kRulerAttr);
+    rulerColumn_ = st.firstColumn;
+  }
+}
+
+void Editor::PlaceCursor(const EditorState& st) {
+  con_.Locate(CursorRow(st), st.screenLeft + st.cursorColumn - st.firstColumn, 1);
+}
+
+void Editor::SetCursorShape() {
+  if (workingInsertMode_ < 0) {
+    con_.Locate(Console::kKeep, Console::kKeep, Console::kKeep, 12 / 2, 12);
+  } else {
+    con_.Locate(Console::kKeep, Console::kKeep, Console::kKeep, 11, 12);
+  }
+}
+
+void Editor::ViewGuard(EditorState& st) {
+  const int W = st.width, H = st.height;
+  if (st.cursorColumn >= st.firstColumn + W) {
+    st.firstColumn = static_cast<int16_t>(st.cursorColumn - W + 1);
+    redrawPending_ = true;
+  } else if (st.cursorColumn < st.firstColumn) {
+    st.firstColumn = static_cast<int16_t>(std::max(1, st.cursorColumn - W + 1));
+    redrawPending_ = true;
+  }
+  if (st.cursorLine >= st.topLine + H) {
+    st.topLine = static_cast<int16_t>(st.cursorLine - H + 1);
+    redrawPending_ = true;
+  } else if (st.cursorLine < st.topLine) {
+    st.topLine = st.cursorLine;
+    redrawPending_ = true;
+  }
+}
+
+// ---------------------------------------------------------------- performing a key
+
+void Editor::PerformKey(ScriptLines& lines, const std::string& key, EditorState& st) {
+  if (key.size() == 1) {
+    const unsigned char c = static_cast<unsigned char>(key[0]);
+    if (literalNext_ || c >= 32) {
+      TypeChar(lines, c, st);
+    } else {
+      switch (c) {
+        case kBackspace: Backspace(lines, st); break;
+        case kTab: TabKey(lines, st); break;
+        case kEnter: EnterKey(lines, st); break;
+        case 14: CtrlN(lines, st); break;
+        case 16:
+          literalNext_ = true;
+          Touch(st);
+          break;
+        case 25: CtrlY(lines, st); break;
+        default: break;  // Escape and the other control codes change nothing
+      }
+    }
+  } else if (key.size() == 2 && key[0] == '\0') {
+    const int scanCode = static_cast<unsigned char>(key[1]);
+    switch (scanCode) {
+      case scan::Ins:
+        workingInsertMode_ = -workingInsertMode_;
+        SetCursorShape();
+        break;
+      case scan::Del: DeleteKey(lines, st); break;
+      case scan::ShiftTab: ShiftTab(lines, st); break;
+      case scan::F1: HelpWindow(); break;
+      default: MovementKey(lines, scanCode, st); break;
+    }
+  }
+  SettleLastLine(lines, st);
+}
+
+void Editor::LeaveTouchedLine(ScriptLines& lines, EditorState& st) {
+  if (!lineTouched_ || st.cursorLine == touchedLine_) return;
+  if (touchedLine_ >= 1 && touchedLine_ <= lineCount_) {
+    TrimRight(lines[touchedLine_]);
+    SettleLastLine(lines, st);
+  }
+  lineTouched_ = false;
+}
+
+int Editor::Pairing(int scanCode) {
+  if (con_.PeekKey() != -scanCode) return 1;
+  con_.PollKey();
+  return 2;
+}
+
+void Editor::MovementKey(ScriptLines& lines, int scanCode, EditorState& st) {
+  const int T = st.screenTop, L = st.screenLeft, H = st.height, W = st.width;
+  const int attr = st.textColour & 0xFF;
+  const int startLine = st.cursorLine;
+  switch (scanCode) {
+    case scan::Up: {
+      st.cursorLine = static_cast<int16_t>(std::max(1, st.cursorLine - Pairing(scanCode)));
+      if (st.cursorLine < st.topLine) {
+        const int d = st.topLine - st.cursorLine;
+        st.topLine = st.cursorLine;
+        if (d >= H) {
+          redrawPending_ = true;
+          break;
+        }
+        con_.HideMouse();
+        con_.ScrollRectDown(T, L, T + H - 1, L + W - 1, d);
+        con_.Locate(T, L, 0);
+        con_.PrintLines(lines, st.cursorLine, d, st.firstColumn, W, attr);
+        con_.ShowMouse();
+      }
+      break;
+    }
+    case scan::Down: {
+      st.cursorLine =
+          static_cast<int16_t>(std::min(lineCount_, st.cursorLine + Pairing(scanCode)));
+      if (st.cursorLine > st.topLine + H - 1) {
+        const int d = st.cursorLine - st.topLine - H + 1;
+        st.topLine = static_cast<int16_t>(st.topLine + d);
+        if (d >= H) {
+          redrawPending_ = true;
+          break;
+        }
+        con_.HideMouse();
+        con_.ScrollRectUp(T, L, T + H - 1, L + W - 1, d);
+        con_.Locate(T + H - d, L, 0);
+        con_.PrintLines(lines, st.topLine + H - d, d, st.firstColumn, W, 255);
+        con_.ShowMouse();
+      }
+      break;
+    }
+    case scan::Left: {
+      if (st.cursorColumn <= 1) break;
+      st.cursorColumn = static_cast<int16_t>(std::max(1, st.cursorColumn - Pairing(scanCode)));
+      if (st.cursorColumn < st.firstColumn) {
+        const int d = st.firstColumn - st.cursorColumn;
+        st.firstColumn = st.cursorColumn;
+        if (d >= W) {
+          redrawPending_ = true;
+          break;
+        }
+        con_.HideMouse();
+        con_.ScrollRectRight(T, L, T + H - 1, L + W - 1, d);
+        con_.Locate(T, L, 0);
+        con_.PrintLines(lines, st.topLine, H, st.firstColumn, d, 255);
+        con_.ShowMouse();
+      }
+      break;
+    }
+    case scan::Right: {
+      if (st.cursorColumn >= 256) break;
+      st.cursorColumn =
+          static_cast<int16_t>(std::min(255, st.cursorColumn + Pairing(scanCode)));
+      if (st.cursorColumn > st.firstColumn + W - 1) {
+        const int d = st.cursorColumn - st.firstColumn - W + 1;
+        st.firstColumn = static_cast<int16_t>(st.firstColumn + d);
+        if (d >= W) {
+          redrawPending_ = true;
+          break;
+        }
+        con_.HideMouse();
+        con_.ScrollRectLeft(T, L, T + H - 1, L + W - 1, d);
+        con_.Locate(T, L + W - d, 0);
+        con_.PrintLines(lines, st.topLine, H, st.firstColumn + W - d, d, 255);
+        con_.ShowMouse();
+      }
+      break;
+    }
+    case scan::Home: {
+      int c = 1 + LeadingSpaces(lines[st.cursorLine]);
+      if (c == st.cursorColumn) c = 1;
+      st.cursorColumn = static_cast<int16_t>(c);
+      ViewGuard(st);
+      break;
+    }
+    case scan::End: {
+      const std::string& s = lines[st.cursorLine];
+      st.cursorColumn =
+          static_cast<int16_t>(std::min<size_t>(s.size() + SentenceGap(s) + 1, 32767));
+      ViewGuard(st);
+      break;
+    }
+    case scan::CtrlHome: st.cursorLine = st.topLine; break;
+    case scan::CtrlEnd:
+      st.cursorLine = static_cast<int16_t>(std::min(lineCount_, st.topLine + H - 1));
+      break;
+    case scan::PgUp: {
+      if (st.topLine <= 1) break;
+      const int newTop = std::max(1, st.topLine - H);
+      st.cursorLine = static_cast<int16_t>(st.cursorLine - (st.topLine - newTop));
+      st.topLine = static_cast<int16_t>(newTop);
+      redrawPending_ = true;
+      break;
+    }
+    case scan::PgDn: {
+      if (lineCount_ - 2 * H < st.topLine) {
+        const int row = st.cursorLine - st.topLine;
+        st.topLine = static_cast<int16_t>(std::max(1, lineCount_ - H + 1));
+        st.cursorLine = static_cast<int16_t>(std::min(lineCount_, st.topLine + row));
+      } else {
+        st.topLine = static_cast<int16_t>(st.topLine + H);
+        st.cursorLine = static_cast<int16_t>(st.cursorLine + H);
+      }
+      redrawPending_ = true;
+      break;
+    }
+    case scan::CtrlPgUp:
+      st.cursorColumn = st.cursorLine = st.topLine = st.firstColumn = 1;
+      redrawPending_ = true;
+      break;
+    case scan::CtrlPgDn: {
+      if (st.topLine > lineCount_ - H || st.lastLine <= 0) break;
+      st.cursorLine = st.lastLine;
+      if (st.cursorLine - st.topLine <= 0 || st.cursorLine - st.topLine >= H) {
+        st.topLine = static_cast<int16_t>(std::max(1, st.cursorLine - H + 1));
+        redrawPending_ = true;
+      }
+      st.cursorColumn =
+          static_cast<int16_t>(std::min<size_t>(lines[st.cursorLine].size() + 1, 32767));
+      if (st.cursorColumn < st.firstColumn) {
+        st.firstColumn = static_cast<int16_t>(std::max(1, st.cursorColumn - W + 1));
+        redrawPending_ = true;
+      } else if (st.cursorColumn > st.firstColumn + W - 1) {
+        st.firstColumn = static_cast<int16_t>(st.cursorColumn - W + 1);
+        redrawPending_ = true;
+      }
+      break;
+    }
+    case scan::CtrlLeft:
+      WordLeft(lines, st);
+      ViewGuard(st);
+      break;
+    case scan::CtrlRight:
+      WordRight(lines, st);
+      ViewGuard(st);
+      break;
+    default: return;  // not a key of the editor
+  }
+  // A word move to another line turns a column block being marked into a stream block.
+  if ((scanCode == scan::CtrlLeft || scanCode == scan::CtrlRight) && marking_ && !newMark_ &&
+      st.cursorLine != startLine)
+    columnKind_ = false;
+}
+
+void Editor::WordLeft(const ScriptLines& lines, EditorState& st) {
+  int line = st.cursorLine, col = st.cursorColumn;
+  for (;;) {
+    if (col == 1 && line > 1) {
+      --line;
+      col = std::max(static_cast<int>(lines[line].size()), 1);
+    }
+    const std::string& s = lines[line];
+    bool second = false;
+    while (col > 1) {
+      --col;
+      if (!second) {
+        if (!IsDelimiterAt(s, col)) second = true;
+      } else if (IsDelimiterAt(s, col)) {
+        ++col;
+        break;
+      }
+    }
+    if (line >= 2 && IsDelimiterAt(s, col)) continue;
+    break;
+  }
+  st.cursorLine = static_cast<int16_t>(line);
+  st.cursorColumn = static_cast<int16_t>(col);
+}
+
+void Editor::WordRight(const ScriptLines& lines, EditorState& st) {
+  int line = st.cursorLine, col = st.cursorColumn;
+  for (;;) {
+    const std::string& s = lines[line];
+    const int len = static_cast<int>(s.size());
+    bool second = false;
+    while (len >= col) {
+      ++col;
+      if (!second) {
+        if (IsDelimiterAt(s, col)) second = true;
+      } else if (!IsDelimiterAt(s, col)) {
+        break;
+      }
+    }
+    if (col > len && line < st.lastLine) {
+      col = 1;
+      ++line;
+      if (IsDelimiterAt(lines[line], 1)) continue;
+    }
+    break;
+  }
+  st.cursorLine = static_cast<int16_t>(line);
+  st.cursorColumn = static_cast<int16_t>(std::min(col, 32767));
 }
 
 }  // namespace tessaly

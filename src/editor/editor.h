@@ -69,9 +69,11 @@ class Editor {
   bool Marking() const { return marking_; }
 
  private:
+  // A block in line and column terms; a stream block spans lines first..last, from firstColumn
+  // on its first line to lastColumn on its last.
   struct Region {
     int firstLine = 0, firstColumn = 0, lastLine = 0, lastColumn = 0;
-    bool empty = true;
+    bool column = true;
   };
 
   // Setup and drawing.
@@ -85,13 +87,16 @@ class Editor {
   void PlaceCursor(const EditorState& st);
   void SetCursorShape();
   void ViewGuard(EditorState& st);
+  std::string RulerSegment(int firstColumn, int width) const;
+  int CursorRow(const EditorState& st) const { return st.screenTop + st.cursorLine - st.topLine; }
 
   // The key step.
   void PerformKey(ScriptLines& lines, const std::string& key, EditorState& st);
-  bool MovementKey(ScriptLines& lines, int scanCode, EditorState& st);
+  void MovementKey(ScriptLines& lines, int scanCode, EditorState& st);
   int Pairing(int scanCode);
   void WordLeft(const ScriptLines& lines, EditorState& st);
   void WordRight(const ScriptLines& lines, EditorState& st);
+  void LeaveTouchedLine(ScriptLines& lines, EditorState& st);
 
   // Editing.
   void TypeChar(ScriptLines& lines, unsigned char c, EditorState& st);
@@ -102,19 +107,21 @@ class Editor {
   void ShiftTab(ScriptLines& lines, EditorState& st);
   void CtrlY(ScriptLines& lines, EditorState& st);
   void CtrlN(ScriptLines& lines, EditorState& st);
+  // False (and nothing changed) when the insertion would push line kScriptLastLine out.
   bool InsertLine(ScriptLines& lines, int n, const std::string& text, EditorState& st);
   void DeleteLine(ScriptLines& lines, int n, EditorState& st);
   void RecountLastLine(const ScriptLines& lines, EditorState& st);
-  void ScrollDownTo(const ScriptLines& lines, EditorState& st);
+  void SettleLastLine(const ScriptLines& lines, EditorState& st);
+  void Touch(const EditorState& st);
 
   // Blocks and the paste buffer.
   void BlockLogic(ScriptLines& lines, std::string& key, bool shift, EditorState& st);
   Region MarkedRegion(const EditorState& st) const;
   void UpdateHighlight(const EditorState& st);
-  bool Capture(ScriptLines& lines, std::string& key, bool shift, EditorState& st);
-  void Cut(ScriptLines& lines, EditorState& st);
+  void Capture(ScriptLines& lines, std::string& key, bool shift, const Region& r,
+               EditorState& st);
+  void Cut(ScriptLines& lines, const Region& r, EditorState& st);
   void Paste(ScriptLines& lines, EditorState& st);
-  int32_t PasteSizeEstimate() const;
 
   // The help window.
   void HelpWindow();
@@ -126,21 +133,24 @@ class Editor {
   std::string rulerText_;  // 260 characters, position p above line column p - 1
   int workingInsertMode_ = 1;
   int frameColour_ = 11, markColour_ = 112;
-  int shownLine_ = 0, shownColumn_ = 0;      // status numbers last written
-  int vMarker_ = 0, hMarker_ = 0;            // scroll-bar marker positions last drawn
-  int rulerColumn_ = 0;                      // firstColumn the ruler was last drawn for
+  int shownLine_ = 0, shownColumn_ = 0;  // status numbers last written
+  int vMarker_ = 0, hMarker_ = 0;        // scroll-bar marker positions last drawn
+  int rulerColumn_ = 0;                  // firstColumn the ruler was last drawn for
   int screenRows_ = 25;
-  int lineCount_ = kScriptLastLine;          // the script's upper index, read on every setup
+  int lineCount_ = kScriptLastLine;  // the script's upper index, read on every setup
 
   bool redrawPending_ = false, lineTouched_ = false, literalNext_ = false;
+  int touchedLine_ = 0;  // the line lineTouched refers to, followed through insertions
 
   // Marking.
   bool marking_ = false, newMark_ = false, columnKind_ = true;
   int anchorLine_ = 0, anchorColumn_ = 0, anchorTop_ = 1, anchorFirstColumn_ = 1;
-  Region previous_;
 
-  // The paste buffer: fixed-width rows of a column block, or head, CR LF separated middle
-  // lines and tail of a stream block.
+  // The paste buffer: fixed-width rows of a column block, or head, middle lines (each ended by
+  // CR LF) and tail of a stream block. Its geometry is mirrored here so that a state record
+  // changed by the caller can never make a paste read outside the buffer.
+  bool pasteFull_ = false, pasteColumn_ = true;
+  int pasteRowCount_ = 0, pasteWidth_ = 0, pasteFirstColumn_ = 0, pasteLastColumn_ = 0;
   std::string pasteRows_;
   std::string pasteHead_, pasteMiddle_, pasteTail_;
   int32_t pasteEstimate_ = 0;

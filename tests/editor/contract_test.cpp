@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "editor_rig.h"
+
+namespace tessaly {
+namespace {
+
+TEST(EditorContract, FirstCallSetsUpAndReturnsWithoutReadingAKey) {
+  EditorRig r;
+  r.Load({"SHOW @ 100,50 PIC1.PCX 14", "CLR 1,10,0,0,639,479"});
+  r.h.io.Type("x");  // waiting, but a first call must not read it
+  r.Start();
+  EXPECT_EQ(r.key, "");
+  EXPECT_EQ(r.code, kEditorStep);
+  EXPECT_EQ(r.st.screenTop, 4);
+  EXPECT_EQ(r.st.screenLeft, 2);
+  EXPECT_EQ(r.st.height, 20);
+  EXPECT_EQ(r.st.width, 78);
+  EXPECT_EQ(r.st.lastLine, 2);
+  EXPECT_EQ(r.st.insertMode, 1);
+  EXPECT_EQ(r.Row(4, 2, 26), "SHOW @ 100,50 PIC1.PCX 14");
+  EXPECT_EQ(r.h.screen.Attr(4, 2), 11);
+  EXPECT_EQ(r.lines[1], "SHOW @ 100,50 PIC1.PCX 14");
+  r.Call();  // now the key is read and handed back
+  EXPECT_EQ(r.key, "x");
+  EXPECT_EQ(r.code, kEditorStep);
+}
+
+struct ClampCase {
+  int height, width, cursorCol;
+  int wantHeight, wantWidth;
+};
+
+TEST(EditorContract, FirstCallClampsTheWindow) {
+  const ClampCase cases[] = {
+      {30, 80, 1, 21, 78}, {1, 80, 1, 3, 78}, {20, 5, 1, 20, 11}, {20, 80, 1, 20, 78},
+      {20, 80, 10, 20, 69},
+  };
+  for (const ClampCase& c : cases) {
+    EditorRig r;
+    r.st.height = static_cast<int16_t>(c.height);
+    r.st.width = static_cast<int16_t>(c.width);
+    r.h.con.Locate(3, c.cursorCol);
+    r.code = kEditorFirstCall;
+    r.Call();
+    EXPECT_EQ(r.st.height, c.wantHeight) << c.height << " x " << c.width;
+    EXPECT_EQ(r.st.width, c.wantWidth) << c.height << " x " << c.width;
+    EXPECT_EQ(r.st.screenLeft, c.cursorCol + 1);
+  }
+}
+
+TEST(EditorContract, FirstCallRaisesTabWidthAndPositionsAndGuardsTheView) {
+  EditorRig r;
+  r.st.tabWidth = 0;
+  r.st.cursorLine = 0;
+  r.st.topLine = -5;
+  r.st.cursorColumn = 0;
+  r.st.firstColumn = 0;
+  r.Start();
+  EXPECT_EQ(r.st.tabWidth, 1);
+  EXPECT_EQ(r.st.cursorLine, 1);
+  EXPECT_EQ(r.st.topLine, 1);
+  EXPECT_EQ(r.st.cursorColumn, 1);
+  EXPECT_EQ(r.st.firstColumn, 1);
+
+  EditorRig s;  // a cursor restored far down brings the window along
+  s.st.cursorLine = 500;
+  s.st.cursorColumn = 120;
+  s.Start();
+  EXPECT_EQ(s.st.topLine, 481);
+  EXPECT_EQ(s.st.firstColumn, 43);
+  EXPECT_EQ(s.st.cursorLine, 500);
+  EXPECT_EQ(s.st.cursorColumn, 120);
+}
+
+TEST(EditorContract, InsertModeZeroMeansOverwriteAndInsToggles) {
+  EditorRig r;
+  r.Start();
+  EXPECT_EQ(r.st.insertMode, 1);
+  EXPECT_EQ(r.h.screen.cursorStart, 11);
+  EXPECT_EQ(r.h.screen.cursorEnd, 12);
+  r.Ext(scan::Ins);
+  EXPECT_EQ(r.st.insertMode, -1);
+  EXPECT_EQ(r.h.screen.cursorStart, 6);
+  EXPECT_EQ(r.h.screen.cursorEnd, 12);
+  r.Ext(scan::Ins);
+  EXPECT_EQ(r.st.insertMode, 1);
+}
+
+TEST(EditorContract, SetupAgainRecountsRedrawsAndPullsTheCursorIn) {
+  EditorRig r;
+  r.Start();
+  r.lines[1] = "LOAD PAL1.PCX";
+  r.lines[40] = "WAIT 10";
+  r.st.cursorLine = 30;  // a command moved the cursor below the window
+  r.st.cursorColumn = 90;
+  r.code = kEditorSetup;
+  r.key = ExtKey(scan::F10);
+  r.Call();
+  EXPECT_EQ(r.code, kEditorStep);
+  EXPECT_EQ(r.key, "");
+  EXPECT_EQ(r.st.lastLine, 40);
+  EXPECT_EQ(r.st.cursorLine, 20);
+  EXPECT_EQ(r.st.cursorColumn, 78);
+  EXPECT_EQ(r.Row(4, 2, 14), "LOAD PAL1.PCX");
+}
+
+TEST(EditorContract, KeysOfOtherLengthsAndEscapeChangeNothing) {
+  const std::string keys[] = {"", "abc", std::string("\0\x01\x02", 3), "\x1B", "\x01",
+                              std::string(1, '\0') + '\x3C'};
+  for (const std::string& k : keys) {
+    EditorRig r;
+    r.Load({"ONE", "TWO"});
+    r.Start();
+    ScriptLines before = r.lines;
+    EditorState stBefore = r.st;
+    r.key = k;
+    r.Call();
+    EXPECT_EQ(r.lines, before);
+    EXPECT_EQ(r.st.cursorLine, stBefore.cursorLine);
+    EXPECT_EQ(r.st.cursorColumn, stBefore.cursorColumn);
+    EXPECT_EQ(r.key, "");  // and the next key was read (none waiting)
+  }
+}
+
+TEST(EditorContract, EscapeIsHandedBackToTheShell) {
+  EditorRig r;
+  r.Start();
+  r.Press("\x1B");
+  EXPECT_EQ(r.returned, "\x1B");
+}
+
+TEST(EditorContract, TrailingBlanksGoWhenTheCursorLeavesATouchedLine) {
+  EditorRig r;
+  r.Start();
+  r.Type("AB  ");
+  EXPECT_EQ(r.lines[1], "AB  ");  // kept while the cursor is on the line
+  r.Ext(scan::Down);
+  EXPECT_EQ(r.lines[1], "AB");
+  // An untouched line keeps its blanks.
+  r.lines[3] = "CD   ";
+  r.Ext(scan::Down);
+  r.Ext(scan::Down);
+  EXPECT_EQ(r.lines[3], "CD   ");
+}
+
+TEST(EditorContract, LowStringSpaceRingsAfterEveryOneCharacterKey) {
+  EditorSettings s;
+  s.stringStoreSize = 1300;
+  EditorRig r(s);
+  r.Load({std::string(10, 'x')});
+  r.st.cursorColumn = 11;
+  r.Start();
+  r.Type("a");  // 1300 - 11 = 1289 free: quiet
+  EXPECT_EQ(r.h.io.bells(), 0);
+  r.Type(std::string(9, 'b'));  // 1280 free after the ninth: quiet
+  EXPECT_EQ(r.h.io.bells(), 0);
+  r.Type("c");  // 1279: the character is typed, then the bell
+  EXPECT_EQ(r.h.io.bells(), 1);
+  EXPECT_EQ(r.lines[1].size(), 21u);
+  r.Ext(scan::Left);  // extended keys are not checked
+  EXPECT_EQ(r.h.io.bells(), 1);
+  r.Press("\x01");  // an unhandled one-character key is
+  EXPECT_EQ(r.h.io.bells(), 2);
+}
+
+}  // namespace
+}  // namespace tessaly
