@@ -1,0 +1,53 @@
+// The controls of the file picker and its message boxes, in a light-grey three-dimensional look:
+// panels that open with a short growing animation, raised and sunken frames, a text field whose
+// old text is replaced by the first character typed, a framed multi-column list with first-letter
+// search, and a small box with one line of text and up to three push buttons.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+class Console;
+
+// The fixed attributes of these controls (they do not follow the program's colour scheme).
+namespace picker_attr {
+constexpr int kNormal = 112;  // black on light grey
+constexpr int kWhite = 127;   // white on light grey
+constexpr int kDark = 120;    // dark grey on light grey
+constexpr int kHigh = 15;     // white on black
+constexpr int kShadow = 8;    // dark grey on black
+}  // namespace picker_attr
+
+class PickerControls {
+ public:
+  explicit PickerControls(Console& con) : con_(con) {}
+
+  // Rectangles are (r1, c1, r2, c2): top row, left column, bottom row, right column, inclusive.
+  void SunkenFrame(int r1, int c1, int r2, int c2);
+  void RaisedFrame(int r1, int c1, int r2, int c2);
+  // Animates a grey panel opening (paced by the clock), then clears its interior and frames it.
+  // Callers hide the mouse pointer first.
+  void ExplodePanel(int r1, int c1, int r2, int c2);
+
+  // A box centred on the screen with its top row on the text cursor's row; returns the chosen
+  // button (1..3), or 0 for Esc or the right button. label2 and label3 may be empty.
+  int MessageBox(const std::string& message, const std::string& label1,
+                 const std::string& label2 = "", const std::string& label3 = "");
+  // The box for a file-system error: Retry and Cancel for the errors that retrying can cure, Ok
+  // for the others. 1 for Retry; 0 otherwise (-1 when the Ok box is left with Esc).
+  int ErrorBox(int errorNumber, const std::string& message);
+
+  // The pause unit calibration, measured by the first ExplodePanel.
+  int32_t calibration() const { return calibration_; }
+
+ private:
+  void PressedLook(int row, int col, int labelLength);
+
+  Console& con_;
+  bool calibrated_ = false;
+  int32_t calibration_ = 0;
+};
+
+}  // namespace tessaly
