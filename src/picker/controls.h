@@ -20,6 +20,15 @@ constexpr int kHigh = 15;     // white on black
 constexpr int kShadow = 8;    // dark grey on black
 }  // namespace picker_attr
 
+// Where a message box puts its parts, in columns relative to the box's left border.
+struct MessageBoxLayout {
+  int innerWidth = 0;
+  int messageColumn = 0;
+  std::vector<int> buttonColumns;
+  int width = 0;  // w: the largest right end of a control; the box is w + 2 columns wide
+  static MessageBoxLayout Compute(int messageLength, const std::vector<int>& labelLengths);
+};
+
 class PickerControls {
  public:
   explicit PickerControls(Console& con) : con_(con) {}
@@ -39,11 +48,16 @@ class PickerControls {
   // for the others. 1 for Retry; 0 otherwise (-1 when the Ok box is left with Esc).
   int ErrorBox(int errorNumber, const std::string& message);
 
+  // The pause of each animation step, in units of 1/44 tick.
+  static int ExplodePause(int r1, int c1, int r2, int c2);
+  // The error numbers for which the error box offers Retry.
+  static bool IsRetryable(int errorNumber);
+
   // The pause unit calibration, measured by the first ExplodePanel.
   int32_t calibration() const { return calibration_; }
 
  private:
-  void PressedLook(int row, int col, int labelLength);
+  void DrawButton(int row, int col, const std::string& label, bool focused);
 
   Console& con_;
   bool calibrated_ = false;

@@ -23,6 +23,8 @@ void FilePicker::PickFile(std::string& /*spec*/, std::string& result, const std:
   result.clear();
 }
 
-std::string FilePicker::FullPath(const std::string& name) { return name; }
+std::string FilePicker::FullPath(const std::string& name) {
+  return name;
+}
 
 }  // namespace tessaly
