@@ -1,0 +1,52 @@
+// Terminal input decoder: arbitrary bytes, fed in arbitrary chunks, never crash it, never stall
+// it, and never come out as anything but well-formed keys and mouse events.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "console/decoder.h"
+
+using namespace tessaly;
+
+static void Check(const InputEvent& ev) {
+  if (ev.kind == InputEvent::Kind::Key) {
+    const std::string& k = ev.key;
+    bool ok = k.size() == 1 || (k.size() == 2 && k[0] == '\0');
+    if (!ok) abort();
+  } else {
+    if (ev.row < 1 || ev.col < 1) abort();
+    if (ev.buttons & ~7) abort();
+  }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // Whole-buffer decoding, as when one read brings everything.
+  DecoderState state;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    InputEvent ev;
+    DecodeStep step = DecodeInput(bytes.substr(pos), true, state, ev);
+    if (step.status == DecodeStatus::Incomplete) abort();  // atEnd settles everything
+    if (step.used == 0 || step.used > bytes.size() - pos) abort();
+    if (step.status == DecodeStatus::Event) Check(ev);
+    pos += step.used;
+  }
+  // The same bytes in small chunks, with time passing between them.
+  InputDecoder dec;
+  int64_t now = 0;
+  for (size_t i = 0; i < bytes.size();) {
+    size_t n = 1 + (static_cast<unsigned char>(bytes[i]) % 7);
+    if (n > bytes.size() - i) n = bytes.size() - i;
+    dec.Feed(bytes.substr(i, n), now);
+    i += n;
+    InputEvent ev;
+    while (dec.Next(ev, now)) Check(ev);
+    now += 10;
+  }
+  now += 1000;
+  InputEvent ev;
+  while (dec.Next(ev, now)) Check(ev);
+  if (dec.HasPendingBytes()) abort();  // after the timeout nothing may stay held back
+  return 0;
+}
