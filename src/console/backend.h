@@ -27,6 +27,12 @@ struct InputExhausted : std::runtime_error {
   InputExhausted() : std::runtime_error("input script exhausted") {}
 };
 
+// Thrown by a terminal's input source when the terminal hung up or the program was asked to end
+// (SIGHUP, SIGTERM): the program saves what it can and ends.
+struct InputClosed : std::runtime_error {
+  InputClosed() : std::runtime_error("the terminal hung up or the program was asked to end") {}
+};
+
 class Display {
  public:
   virtual ~Display() = default;

@@ -337,6 +337,7 @@ void Console::PumpInput() {
       if (mouseUnobserved_ && unobservedPumps_ < 8) break;
       ApplyMouse(front);
     }
+    if (observer_) observer_(front);
     pending_.pop_front();
     found = true;
   }

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,14 @@ class Console {
   void Suspend();
   void Resume();
 
+  // ---- Diagnostics ----
+  // Called with every input event as the console takes it in (a key when it is queued, a mouse
+  // report when it is applied), in the order they came; the key test screen logs them. An
+  // empty function ends it.
+  void SetInputObserver(std::function<void(const InputEvent&)> observer) {
+    observer_ = std::move(observer);
+  }
+
   // Called by every loop that found nothing to do and is about to poll again: after a couple of
   // empty polls it shows the screen and then blocks until input comes (or a short time passes),
   // so polling loops neither spin nor delay a key. Any input resets it.
@@ -163,6 +172,7 @@ class Console {
   std::deque<InputEvent> pending_;  // events read but not yet applied, in order
   bool lastShift_ = false, lastAlt_ = false;
   int emptyPolls_ = 0;
+  std::function<void(const InputEvent&)> observer_;
 
   bool mousePresent_ = false;
   int hideCount_ = 1;

@@ -1,0 +1,96 @@
+// The terminal backend: the cell grid shown on a real terminal through ncursesw, and the
+// terminal's keys and mouse read through the program's own decoder.
+//
+// Output: every cell goes in as its code page 437 glyph with one of 128 colour pairs; only rows
+// that changed are handed to ncurses, and one update goes out per Present, so a scrolled window
+// leaves as the terminal's own scrolling. Input: raw mode, the terminal's bytes read with
+// poll/read (never ncurses' getch) and decoded by InputDecoder. The terminal is given back in
+// its normal modes on every way out: normal end, exceptions, Suspend, and fatal signals.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "console/backend.h"
+#include "console/console.h"
+#include "console/decoder.h"
+
+namespace tessaly {
+
+// Makes the program's locale the user's, and UTF-8 (C.UTF-8 when the user's is not), since the
+// terminal is written in UTF-8. False when no UTF-8 locale could be had.
+bool UseUtf8Locale();
+
+struct TerminalConfig {
+  int inFd = 0;               // where keys come from
+  int outFd = 1;              // where the screen goes (also the terminal whose modes are set)
+  const char* term = nullptr; // terminfo name; nullptr: $TERM
+  int rows = 25;              // the text screen's rows
+  bool quiet = false;         // no bell for refused characters either
+  bool handleSignals = true;  // restore the terminal on fatal signals; note hang-ups
+};
+
+class TerminalBackend : public Display, public InputSource {
+ public:
+  // Takes the terminal. Returns nullptr with a message in error when it cannot (not a
+  // terminal, unknown TERM).
+  static std::unique_ptr<TerminalBackend> Open(const TerminalConfig& config, std::string& error);
+  ~TerminalBackend() override;  // gives the terminal back
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // ---- Display ----
+  void Present(Screen& screen) override;
+  void Bell() override;
+  void Suspend() override;
+  void Resume(Screen& screen) override;
+
+  // ---- InputSource ----
+  // Both throw InputClosed once a hang-up or termination was asked for, or the terminal is gone.
+  bool NextEvent(InputEvent& ev) override;
+  void WaitForInput(int ms) override;
+  int64_t NowMs() override;
+  void SleepMs(int ms) override;
+  bool HasMouse() override { return true; }
+
+  // True once SIGHUP or SIGTERM came (or the terminal went away): the program should save what
+  // it can and end.
+  bool TerminationRequested() const;
+  // The terminal's size as ncurses last saw it.
+  int TerminalRows() const;
+  int TerminalColumns() const;
+  // Whether the terminal is too small for the screen and shows the notice instead.
+  bool TooSmall() const { return tooSmall_; }
+  bool HasSixteenColours() const { return sixteenColours_; }
+
+  // Gives the terminal back at once (also done by the destructor); idempotent.
+  void Restore();
+
+ private:
+  struct Impl;
+  explicit TerminalBackend(std::unique_ptr<Impl> impl);
+  void ReadAvailable(int timeoutMs);
+  void HandleSignals();
+  void CheckSize();
+  void ShowTooSmallNotice();
+  void PutRow(const Screen& screen, int row);
+  void PutCursor(const Screen& screen);
+
+  std::unique_ptr<Impl> impl_;
+  InputDecoder decoder_;
+  bool tooSmall_ = false;
+  bool sixteenColours_ = true;
+  bool repaintAll_ = true;
+  bool suspended_ = false;
+  bool restored_ = false;
+  int shownShape_ = -1;
+};
+
+// Sets the terminal up, builds the screen and the console on it, runs body, and gives the
+// terminal back on every way out. A message goes to stderr when the terminal cannot be had or
+// body throws; the result is body's, or 1 then.
+int RunOnTerminal(const TerminalConfig& config, const ConsoleOptions& options,
+                  const std::function<int(Console&, TerminalBackend&)>& body);
+
+}  // namespace tessaly

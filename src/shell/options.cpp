@@ -1,0 +1,133 @@
+#include "shell/options.h"
+
+#include <cctype>
+
+namespace tessaly {
+namespace {
+
+// An option's value: "--name=value" or the next argument.
+bool TakeValue(const std::string& arg, const std::string& name, int argc,
+               const char* const* argv, int& i, std::string& value, std::string& error) {
+  if (arg.size() > name.size() && arg[name.size()] == '=') {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  if (i + 1 >= argc) {
+    error = name + " needs a value";
+    return false;
+  }
+  value = argv[++i];
+  return true;
+}
+
+bool Named(const std::string& arg, const std::string& name) {
+  return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+                         arg[name.size()] == '=');
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
+  o = Options{};
+  o.noArguments = argc <= 1;
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (optionsEnd || arg.size() < 2 || arg[0] != '-' || arg[1] != '-') {
+      o.arguments.push_back(arg);
+      continue;
+    }
+    std::string value;
+    if (arg == "--") {
+      optionsEnd = true;
+    } else if (Named(arg, "--drive")) {
+      if (!TakeValue(arg, "--drive", argc, argv, i, value, error)) return false;
+      if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+        error = "--drive needs X=DIR (a drive letter and a directory), not \"" + value + "\"";
+        return false;
+      }
+      o.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))),
+                            value.substr(2));
+    } else if (Named(arg, "--player")) {
+      if (!TakeValue(arg, "--player", argc, argv, i, o.player, error)) return false;
+      if (SplitCommand(o.player).empty()) {
+        error = "--player needs a command";
+        return false;
+      }
+    } else if (Named(arg, "--printer")) {
+      if (!TakeValue(arg, "--printer", argc, argv, i, o.printer, error)) return false;
+      if (SplitCommand(o.printer).empty()) {
+        error = "--printer needs a command";
+        return false;
+      }
+    } else if (Named(arg, "--rows")) {
+      if (!TakeValue(arg, "--rows", argc, argv, i, value, error)) return false;
+      if (value == "25" || value == "43" || value == "50") {
+        o.rows = std::stoi(value);
+      } else {
+        error = "--rows takes 25, 43 or 50, not \"" + value + "\"";
+        return false;
+      }
+    } else if (arg == "--mono") {
+      o.mono = true;
+    } else if (arg == "--quiet") {
+      o.quiet = true;
+    } else if (arg == "--keytest") {
+      o.keytest = true;
+    } else if (arg == "--help") {
+      o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
+    } else {
+      error = "unknown option " + arg + " (tessaly --help lists them)";
+      return false;
+    }
+  }
+  std::string tail;
+  for (size_t k = 0; k < o.arguments.size(); ++k) {
+    if (k) tail += ' ';
+    tail += o.arguments[k];
+  }
+  size_t lead = tail.find_first_not_of(' ');
+  tail = lead == std::string::npos ? "" : tail.substr(lead);
+  for (char& c : tail)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  o.commandTail = tail;
+  return true;
+}
+
+std::string OptionsHelp() {
+  return "Usage: tessaly [options] [SCRIPT]\n"
+         "Edits a Korvala presentation script (.SPT); SCRIPT is taken relative to the current\n"
+         "directory, with \".SPT\" added when it has no dot.\n"
+         "\n"
+         "  --drive X=DIR    mount drive letter X on host directory DIR (repeatable)\n"
+         "  --player CMD     the program F10 starts in place of KV4.EXE\n"
+         "  --printer CMD    the program that receives a printout on its standard input\n"
+         "                   (default lp)\n"
+         "  --mono           monochrome display\n"
+         "  --rows 25|43|50  text screen rows (the terminal must be that tall)\n"
+         "  --quiet          no bell and no tunes\n"
+         "  --keytest        the key and mouse diagnostic screen (Alt+F1 ends it)\n"
+         "  --help           this text\n"
+         "  --version        the program's version\n";
+}
+
+std::string VersionText() { return "Tessaly IV 4.0.0\n"; }
+
+std::vector<std::string> SplitCommand(const std::string& command) {
+  std::vector<std::string> parts;
+  std::string word;
+  for (char c : command) {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) parts.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) parts.push_back(word);
+  return parts;
+}
+
+}  // namespace tessaly
