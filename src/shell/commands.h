@@ -121,6 +121,20 @@ class Commands {
   void SearchScript();
   void SearchReplace();
   void PrintScript();
+  // User Input Commands of the Fonts menu: the list, then the steps of the chosen command.
+  void UserInputCommand();
+  // Replaces every match of find in line ("?" matches any character, letters compared without
+  // regard to case) by replacement, in place. The text just put in is not searched again, so
+  // a replacement that holds the search text does not loop. An empty find changes nothing.
+  static void ReplaceInLine(std::string& line, const std::string& find,
+                            const std::string& replacement);
+  // Runs the printer command (a program name or path and its arguments, split at blanks, no
+  // shell) with printout on its standard input and waits for it. "" when it took the whole
+  // printout and exited with status 0, else why not (not started, exit status, signal), with
+  // the first line of what it said on its standard error.
+  static std::string SendToPrinter(const std::string& command, const std::string& printout);
+  // The message box of a print that failed: the reason, then a key returns to the editor.
+  void ReportPrintFailure(const std::string& why);
   // ---- end of the fonts, sound, mouse, search and print section ----
 
  private:
