@@ -1,0 +1,23 @@
+// The help viewer: one topic of the help file "TS4.HLP" in a framed window over the middle of
+// the screen, scrolled with the cursor keys, closed with Escape.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+class Console;
+
+inline constexpr char kHelpFileName[] = "TS4.HLP";
+
+// Where the help file is looked for, in order: the current directory, the directory of the
+// running program (the build copies the file there), then the installed data directory.
+std::vector<std::string> DefaultHelpDirs();
+
+// Shows the topic whose header line is one marker character followed by exactly `topic`, and
+// returns when the user presses Escape, with the screen as it was. A missing file or topic shows
+// a one-line message instead. dirs: the directories to search for TS4.HLP (found case-blind).
+void ShowHelp(Console& con, const std::string& topic,
+              const std::vector<std::string>& dirs = DefaultHelpDirs());
+
+}  // namespace tessaly
