@@ -53,12 +53,18 @@ constexpr int kOther = 127;
 // count as 127).
 std::string ErrorText(int number);
 
-// Maps a host errno to an error number: ENOENT 53, ENOTDIR 76, EACCES/EPERM 75, EROFS 70,
-// ENOSPC 61, EMFILE/ENFILE 78, ENAMETOOLONG 64, EIO 57, EEXIST 58, anything else 127.
+// Maps a host errno to an error number: ENOENT 53, ENOTDIR 76, EACCES/EPERM/EISDIR 75,
+// EROFS 70, ENOSPC/EDQUOT 61, EMFILE/ENFILE 78, ENAMETOOLONG 64, EIO 57, EEXIST 58, EXDEV 74,
+// EBADF 52, ENOMEM 7, anything else 127.
 int ErrnoToDosError(int err);
 // The same for a failed operation on hostPath, telling a missing file (53) from a missing
 // directory on the way to it (76).
 int HostErrorToDosError(int err, const std::string& hostPath);
+
+// DOS wildcard match of one name, case-blind: "?" one character (or none at the end of the name
+// or before its dot), "*" any run. A name without a dot matches "X.*" and "X." as it matches X,
+// so "*.*" is every name.
+bool WildcardMatch(const std::string& pattern, const std::string& name);
 
 class Dos {
  public:
@@ -133,8 +139,12 @@ class Dos {
   enum class Kind { kFiles, kDirs };
 
   bool Mounted(int drive) const;
+  // Splits a DOS path into its drive and components ("." and ".." resolved); with splitLast
+  // the text after the last separator is kept apart in last. Returns an error number.
   int ParsePath(const std::string& dosPath, bool splitLast, Resolved& out) const;
-  std::string MatchComponents(int drive, const std::vector<std::string>& components) const;
+  // Replaces each component by the spelling of the entry it names (exact, else case-blind)
+  // and returns the host path.
+  std::string MatchComponents(int drive, std::vector<std::string>& components) const;
   int Search(const std::string& spec, Kind kind, std::vector<std::string>& names) const;
   int CountMatches(const std::string& spec, Kind kind);
   void List(StringArray& listing, Kind kind);
