@@ -41,6 +41,10 @@ std::string JoinScriptText(const std::vector<std::string>& lines, int first, int
 
 bool ReadHostFile(const std::string& hostPath, std::string& bytes) {
   bytes.clear();
+  if (hostPath.empty()) {
+    errno = ENOENT;
+    return false;
+  }
   int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
@@ -112,6 +116,10 @@ mode_t NewFileMode() {
 }  // namespace
 
 bool WriteHostFileSafely(const std::string& hostPath, const std::string& bytes) {
+  if (hostPath.empty()) {
+    errno = ENOENT;
+    return false;
+  }
   const std::string target = FinalTarget(hostPath);
   struct stat old;
   const bool exists = stat(target.c_str(), &old) == 0;

@@ -1,19 +1,455 @@
 #include "shell/shell.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "console/colour_chart.h"
+#include "console/dos.h"
 #include "console/keys.h"
 #include "shell/commands.h"
+#include "shell/menu_table.h"
+#include "shell/progress_box.h"
+#include "shell/script_file.h"
+#include "shell/shell_files.h"
 
 namespace tessaly {
+
+namespace {
+
+// Screen rows of the shell.
+constexpr int kTitleRow = 1, kStatusRow = 25;
+
+// Colours of rows 1 and 25.
+constexpr int kWhite = 15, kYellow = 14, kLightRed = 12, kLightGreen = 10, kGrey = 7;
+constexpr int kMessageAttr = 79;   // bright white on red: a failure, never mistaken for "saved"
+constexpr int kLoadingAttr = 143;  // blinking bright white on black
+
+// The notice lines of the title screen.
+constexpr const char* kTitleNotice[3] = {"Script Editor", "for presentation scripts",
+                                         "Version 4.0"};
+
+std::string LastChars(const std::string& s, size_t n) {
+  return s.size() <= n ? s : s.substr(s.size() - n);
+}
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::vector<std::string> SplitAtBlanks(const std::string& s) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    size_t j = i;
+    while (j < s.size() && s[j] != ' ') ++j;
+    if (j > i) out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+std::string Fit(const std::string& s, size_t width) {
+  return s.size() > width ? s.substr(0, width) : s + std::string(width - s.size(), ' ');
+}
+
+}  // namespace
 
 Shell::Shell(Console& con, Dos& dos, ShellOptions options)
     : con_(con),
       dos_(dos),
       options_(std::move(options)),
       editor_(std::make_unique<Editor>(con)),
+      picker_(std::make_unique<FilePicker>(con, dos)),
       commands_(std::make_unique<Commands>(*this)),
       launcher_(ExecPlayer) {}
 
 Shell::~Shell() = default;
+
+// ---------------------------------------------------------------- start-up
+
+void Shell::StartUp() {
+  ShellState& s = state_;
+  int mouse = 0;
+  con_.InitMouse(mouse);
+  s.mouseFlag = mouse;
+  s.monitorType = con_.MonitorType();
+  s.PictureMask = kDefaultPictureMask;
+
+  const bool handOver = dos_.FileExists(kHandOverFileName) != 0;
+  std::string tail;
+  for (const std::string& a : options_.arguments) tail += (tail.empty() ? "" : " ") + a;
+  size_t lead = 0;
+  while (lead < tail.size() && tail[lead] == ' ') ++lead;
+  s.commandTail = UpperAscii(tail.substr(lead));
+
+  if (!options_.anyArgument && !handOver) {
+    TitleScreen();
+  } else if (handOver) {
+    ReadHandOver();
+  }
+
+  SetMenuColours();
+
+  const std::string dir = dos_.CurrentDir("");
+  s.StartDir = std::string(1, static_cast<char>(dos_.CurrentDrive())) + ":" +
+               (dir == "\\" ? dir : dir + "\\");
+
+  s.ScriptLines = MakeScriptLines();
+  EditorState& st = s.EditorState;
+  st.height = 20;
+  st.width = 80;
+  st.tabWidth = 4;
+  st.textColour = kDefaultTextColour;
+  st.framed = -1;
+  st.firstColumn = st.cursorColumn = 0;
+  if (!handOver) st.topLine = st.cursorLine = 0;
+  s.ChartColour = kDefaultTextColour;
+
+  if (dos_.FileExists(kConfigFileName)) ReadConfig();
+
+  if (s.ScriptPath.empty() && !s.commandTail.empty()) {
+    s.ScriptPath = s.StartDir + s.commandTail;
+    if (s.ScriptPath.find('.') == std::string::npos) s.ScriptPath += ".SPT";
+  }
+
+  bool loaded = false;
+  if (!s.ScriptPath.empty() && dos_.FileExists(s.ScriptPath)) {
+    s.ExitKey = "NOPE";
+    loaded = LoadScript();
+    s.ExitKey.clear();
+  }
+  // A script that is missing (or could not be read) is not taken over: editing starts on an
+  // empty WORKING.SPT, so a later save cannot replace the unread file with an empty one.
+  if (!loaded) s.ScriptPath = s.StartDir + "WORKING.SPT";
+
+  DrawTitleLines();
+
+  FillMenuTables();
+  DrawMenuBarNow();
+
+  con_.Locate(3, 1);
+  s.ActionCode = 1;
+}
+
+void Shell::TitleScreen() {
+  con_.ClearScreen();
+  con_.PaintRect0(7, 24, 14, 64, 40);
+  con_.PaintRect0(8, 22, 15, 62, 30);
+  con_.PaintRect0(9, 20, 16, 60, 79);
+  con_.DrawBox(9, 20, 16, 60, 1, 79);
+  con_.Locate(Console::kKeep, Console::kKeep, 0);
+  con_.PrintAt("*  Tessaly IV  *", 11, 30, Console::MakeAttr(15, 4));
+  const int noticeAttr = Console::MakeAttr(7, 4);
+  con_.PrintAt(kTitleNotice[0], 13, 30, noticeAttr);
+  con_.PrintAt(kTitleNotice[1], 14, 27, noticeAttr);
+  con_.PrintAt(kTitleNotice[2], 15, 31, noticeAttr);
+  con_.SetColour(7, 0);
+  const int32_t start = con_.TickCount();
+  const int32_t deadline = start + 20;
+  for (;;) {
+    const int32_t now = con_.TickCount();
+    // A count that went back has passed midnight: the wait is over, not endless.
+    if (now >= deadline || now < start) break;
+    if (!con_.PollKey().empty()) break;
+  }
+  con_.ClearScreen();
+}
+
+void Shell::ReadHandOver() {
+  ShellState& s = state_;
+  const std::string host = HostPath(kHandOverFileName);
+  std::string bytes;
+  if (!ReadHostFile(host, bytes)) bytes.clear();
+  HandOverFile h = ParseHandOver(bytes);
+  unlink(host.c_str());
+  s.ScriptPath = h.scriptPath;
+  s.EditorState.topLine = static_cast<int16_t>(h.topLine);
+  s.EditorState.cursorLine = static_cast<int16_t>(h.cursorLine);
+  s.PictureMask = LastChars(h.pictureMask, 5);
+  s.carried = h.carried;
+}
+
+void Shell::ReadConfig() {
+  ShellState& s = state_;
+  std::string bytes;
+  if (!ReadHostFile(HostPath(kConfigFileName), bytes)) return;  // the defaults stay
+  ConfigFile defaults{s.EditorState.textColour, s.ChartColour, s.PictureMask};
+  ConfigFile cfg = ParseConfig(bytes, defaults);
+  s.EditorState.textColour = static_cast<int16_t>(cfg.textColour);
+  s.ChartColour = cfg.chartColour;
+  s.PictureMask = cfg.pictureMask;
+}
+
+bool Shell::WriteConfig() {
+  ShellState& s = state_;
+  ConfigFile cfg{s.EditorState.textColour, s.ChartColour, s.PictureMask};
+  const std::string host = HostPath(kConfigFileName);
+  if (WriteHostFileSafely(host, FormatConfig(cfg))) return true;
+  ShowStatusMessage(std::string("Not written (") + ErrorReason(errno, host) +
+                    "): " + kConfigFileName);
+  return false;
+}
+
+// ---------------------------------------------------------------- rows 1 and 25
+
+void Shell::DrawTitleLines() {
+  const ShellState& s = state_;
+  con_.PrintAt("\x04" + std::string(78, ' ') + "\x04", kTitleRow, 1, kWhite);
+  con_.PrintAt(" Tessaly IV - ", kTitleRow, 2, kYellow);
+  con_.PrintAt("[" + LastChars(s.PictureMask, 3) + " type active.]", kTitleRow, 16, kLightRed);
+  con_.PrintAt("F1= Editor Help", kTitleRow, 64, kGrey);
+  con_.PrintAt(std::string(40, ' '), kStatusRow, 1, kLightGreen);
+  con_.PrintAt(s.ScriptPath, kStatusRow, 1, kLightGreen);
+  con_.PrintAt("F2=Colors  F10=Run Script  Alt+F1=Quit", kStatusRow, 41, kWhite);
+  if (!state_.statusMessage.empty()) {
+    con_.PrintAt(Fit(state_.statusMessage, Screen::kColumns), kStatusRow, 1, kMessageAttr);
+    state_.statusMessage.clear();
+  }
+}
+
+void Shell::ShowStatusMessage(const std::string& msg) {
+  state_.statusMessage = msg;
+  con_.PrintAt(Fit(msg, Screen::kColumns), kStatusRow, 1, kMessageAttr);
+}
+
+std::string Shell::ErrorReason(int err, const std::string& hostPath) {
+  if (hostPath.empty()) return ErrorText(doserr::kBadFilename);
+  return ErrorText(HostErrorToDosError(err, hostPath));
+}
+
+// ---------------------------------------------------------------- script files
+
+std::string Shell::HostPath(const std::string& dosPath) {
+  return dos_.HostPath(dosPath);
+}
+
+// The placeholders of the pull-down menu until its module is there: no bar, and a menu that is
+// left at once with Escape.
+void Shell::SetMenuColours() {}
+void Shell::FillMenuTables() {}
+void Shell::DrawMenuBarNow() {}
+void Shell::RunPullDownMenu() {
+  state_.MenuKey = CharKey(kEscape);
+}
+
+bool Shell::LoadScript() {
+  ShellState& s = state_;
+  con_.PrintAt(std::string(40, ' '), kStatusRow, 1, kLoadingAttr);
+  con_.PrintAt(" Loading . . . ", kStatusRow, 1, kLoadingAttr);
+  std::string bytes;
+  const std::string host = HostPath(s.ScriptPath);
+  if (!ReadHostFile(host, bytes)) {
+    ShowStatusMessage("Not loaded (" + ErrorReason(errno, host) + "): " + s.ScriptPath);
+    if (s.ExitKey == "NOPE") {
+      s.ExitKey.clear();
+    } else {
+      s.ActionCode = 2;
+    }
+    return false;
+  }
+  s.ScriptLines = MakeScriptLines();
+  std::vector<std::string> lines = SplitScriptText(bytes);
+  for (size_t i = 0; i < lines.size(); ++i) s.ScriptLines[i + 1] = std::move(lines[i]);
+  if (s.ExitKey == "NOPE") {
+    s.ExitKey.clear();
+    return true;
+  }
+  EditorState& st = s.EditorState;
+  if (st.topLine > 0) st.cursorColumn = st.firstColumn = 1;
+  con_.PrintAt(s.ScriptPath, kStatusRow, 1, kYellow);
+  s.ActionCode = 2;
+  return true;
+}
+
+bool Shell::SaveScript() {
+  ShellState& s = state_;
+  con_.Locate(12, 1);
+  ProgressBox("Saving. . .", 11);
+  con_.PrintAt(std::string(40, ' '), kStatusRow, 1, kGrey);
+  // The last line with text, counted afresh so that no line is ever left out.
+  int last = LastNonEmpty(s.ScriptLines, kScriptMaxLines);
+  const std::string bytes = JoinScriptText(s.ScriptLines, 1, std::min(last + 1, kScriptMaxLines));
+  s.ActionCode = 2;
+  const std::string host = HostPath(s.ScriptPath);
+  if (!WriteHostFileSafely(host, bytes)) {
+    ShowStatusMessage("Not saved (" + ErrorReason(errno, host) + "): " + s.ScriptPath);
+    return false;
+  }
+  con_.PrintAt(s.ScriptPath, kStatusRow, 1, kYellow);
+  return true;
+}
+
+bool Shell::MergeScript(const std::string& file) {
+  ShellState& s = state_;
+  con_.PrintAt(std::string(40, ' '), kStatusRow, 1, kGrey);
+  std::string bytes;
+  const std::string host = HostPath(file);
+  if (!ReadHostFile(host, bytes)) {
+    ShowStatusMessage("Not merged (" + ErrorReason(errno, host) + "): " + file);
+    return false;
+  }
+  int next = LastNonEmpty(s.ScriptLines, kScriptMaxLines) + 1;
+  for (std::string& line : SplitScriptText(bytes, kScriptMaxLines - next + 1))
+    s.ScriptLines[next++] = std::move(line);
+  s.EditorState.lastLine = static_cast<int16_t>(LastNonEmpty(s.ScriptLines, kScriptMaxLines));
+  return true;
+}
+
+void Shell::ProgressBox(const std::string& text, int width) {
+  DrawProgressBox(con_, text, width, 112, 112);  // the menu colours of frame and active item
+}
+
+void Shell::PickFile(std::string& spec, std::string& result, const std::string& title) {
+  picker_->PickFile(spec, result, title);
+}
+
+// ---------------------------------------------------------------- the main loop
+
+void Shell::MainLoop() {
+  ShellState& s = state_;
+  for (;;) {
+    editor_->RunEditor(s.ScriptLines, s.ExitKey, s.ActionCode, s.EditorState);
+    if (s.ExitKey.size() == 2) {
+      do {
+        HandleExtendedKey();
+      } while (s.RedoKey == 1 && ((s.RedoKey = 0), true));
+      // Nothing may hand the editor a code it does not know (a menu closed on an item without a
+      // command leaves the menu's 0).
+      if (s.ActionCode == 0) s.ActionCode = 2;
+      DrawMenuBarNow();
+      DrawTitleLines();
+    }
+    if (s.ExitKey == ExtKey(scan::AltF1)) {
+      con_.SetColour(7, 0);
+      con_.ClearScreen();
+      s.quit = true;
+      return;
+    }
+  }
+}
+
+void Shell::HandleExtendedKey() {
+  ShellState& s = state_;
+  if (s.ExitKey == ExtKey(scan::F2)) F2Handler();
+  if (s.ExitKey == ExtKey(scan::F10)) F10Handler();
+  for (const HotKey& k : kHotKeys) {
+    if (s.ExitKey == ExtKey(k.scanCode)) {
+      s.currentMenu = k.menu;
+      s.currentItem = k.item;
+      RunMenuCommand(k.menu, k.item);
+    }
+  }
+  con_.PrintAt("F1= Menu Help  ", kTitleRow, 64, kLightGreen);
+  if (s.ExitKey == ExtKey(kSpecialFxKey.scanCode)) {
+    s.currentMenu = kSpecialFxKey.menu;
+    s.currentItem = kSpecialFxKey.item;
+    RunMenuCommand(kSpecialFxKey.menu, kSpecialFxKey.item);
+  }
+  if (s.ExitKey.size() == 2 && s.ExitKey > ExtKey(scan::F2) && s.ExitKey < ExtKey(scan::F10)) {
+    s.currentMenu = static_cast<unsigned char>(s.ExitKey[1]) - 60;
+    OpenPullDown();
+  }
+}
+
+void Shell::OpenPullDown() {
+  ShellState& s = state_;
+  s.ActionCode = 0;
+  s.currentItem = 1;
+  con_.SetMousePos(8, 8);
+  con_.ShowMouse();
+  RunPullDownMenu();
+  if (s.MenuKey == CharKey(kEscape)) {
+    con_.HideMouse();
+    s.ActionCode = 2;
+    return;
+  }
+  RunMenuCommand(s.currentMenu, s.currentItem);
+}
+
+void Shell::F2Handler() {
+  ShellState& s = state_;
+  con_.Locate(5, 18, 0);
+  int status = 0;
+  ColourChart(con_, s.ChartColour, 14, status);
+  if (status != kChartCancelled) s.EditorState.textColour = static_cast<int16_t>(s.ChartColour);
+  s.PictureMask = LastChars(s.PictureMask, 5);
+  WriteConfig();
+  s.ActionCode = 2;
+}
+
+std::vector<std::string> Shell::PlayerCommand(std::string& why) {
+  if (!options_.player.empty()) {
+    std::vector<std::string> argv = SplitAtBlanks(options_.player);
+    if (argv.empty()) why = "the player command is empty";
+    return argv;
+  }
+  // KV4.EXE of the current directory, whatever the case of its name, when it can be run.
+  const std::string host = HostPath("KV4.EXE");
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "KV4.EXE not found";
+    return {};
+  }
+  if (access(host.c_str(), X_OK) != 0) {
+    why = "KV4.EXE cannot be run";
+    return {};
+  }
+  return {host.find('/') == std::string::npos ? "./" + host : host};
+}
+
+void Shell::F10Handler() {
+  ShellState& s = state_;
+  if (!SaveScript()) return;  // the reason is on row 25; nothing is handed over
+  HandOverFile h;
+  h.scriptPath = s.ScriptPath;
+  h.topLine = s.EditorState.topLine;
+  h.cursorLine = s.EditorState.cursorLine;
+  h.pictureMask = s.PictureMask;
+  h.carried = s.carried;
+  const std::string handOver = HostPath(kHandOverFileName);
+  if (!WriteHostFileSafely(handOver, FormatHandOver(h))) {
+    const int e = errno;
+    unlink(handOver.c_str());
+    ShowStatusMessage(std::string("Player not started: ") + kHandOverFileName + " not written (" +
+                      ErrorReason(e, handOver) + ")");
+    return;
+  }
+  std::string why;
+  std::vector<std::string> argv = PlayerCommand(why);
+  if (argv.empty()) {
+    unlink(handOver.c_str());
+    ShowStatusMessage("Player not started: " + why);
+    return;
+  }
+  // The player runs in the current directory, where it finds the hand-over file.
+  const std::string here =
+      HostPath(std::string(1, static_cast<char>(dos_.CurrentDrive())) + ":" + dos_.CurrentDir(""));
+  char cwd[4096];
+  const bool haveCwd = getcwd(cwd, sizeof cwd) != nullptr;
+  con_.Suspend();
+  int e = 0;
+  if (chdir(here.c_str()) != 0) {
+    e = errno;
+  } else {
+    launcher_(argv);  // returns only when the player could not be started
+    e = errno;
+    if (haveCwd && chdir(cwd) != 0) { /* the drive mapping holds absolute paths */
+    }
+  }
+  con_.Resume();
+  unlink(handOver.c_str());
+  ShowStatusMessage("Player not started (" + ErrorReason(e, argv[0]) + "): " + argv[0]);
+}
+
+// ---------------------------------------------------------------- commands
 
 void Shell::RunMenuCommand(int menu, int item) {
   if (menu == 1 && item == 1) {
@@ -33,14 +469,17 @@ void Shell::RunMenuCommand(int menu, int item) {
 void Shell::NewScript() {
   state_.ScriptLines = MakeScriptLines();
   state_.ScriptPath = state_.StartDir + "WORKING.SPT";
-  auto& st = state_.EditorState;
+  EditorState& st = state_.EditorState;
   st.cursorLine = st.cursorColumn = st.topLine = st.firstColumn = 1;
   con_.HideMouse();
   state_.ActionCode = 2;
 }
 
 void ExecPlayer(const std::vector<std::string>& argv) {
-  (void)argv;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
 }
 
 }  // namespace tessaly

@@ -15,6 +15,7 @@
 
 #include "console/console.h"
 #include "editor/editor.h"
+#include "picker/picker.h"
 
 namespace tessaly {
 
@@ -52,6 +53,10 @@ struct ShellState {
   int ChartColour = 11;  // where a colour chart starts and the last colour chosen in one
   std::array<int, 4> carried = {0, 0, 0, 0};  // hand-over integers, written back unchanged
   std::string commandTail;  // non-option arguments: joined, leading blanks off, a..z upper case
+
+  // Menu colours and flags (the menu's colour record once it lands): mouse present -1/0, the
+  // display adapter type.
+  int mouseFlag = 0, monitorType = 7;
 
   bool quit = false;  // Alt+F1 (or Quit) was handled: MainLoop returns
 
@@ -108,6 +113,11 @@ class Shell {
   // The host path of a DOS path (through the drive mapping).
   std::string HostPath(const std::string& dosPath);
 
+  // The file picker: spec (drive, directory and mask) is updated to where the picker ended;
+  // result is the chosen file's full path, or "" when the user cancelled.
+  void PickFile(std::string& spec, std::string& result, const std::string& title);
+  FilePicker& picker() { return *picker_; }
+
   // A short note in a double frame, centred, at the cursor's row (Loading, Saving, Merging).
   void ProgressBox(const std::string& text, int width);
 
@@ -119,6 +129,15 @@ class Shell {
 
  private:
   void TitleScreen();
+  void ReadHandOver();
+  void ReadConfig();
+  void SetMenuColours();
+  void FillMenuTables();
+  void DrawMenuBarNow();
+  void RunPullDownMenu();
+  std::vector<std::string> PlayerCommand(std::string& why);
+  // The message of the error a host operation on hostPath failed with (errno err).
+  std::string ErrorReason(int err, const std::string& hostPath);
   void HandleExtendedKey();
   void F2Handler();
   void F10Handler();
@@ -130,6 +149,7 @@ class Shell {
   ShellOptions options_;
   ShellState state_;
   std::unique_ptr<Editor> editor_;
+  std::unique_ptr<FilePicker> picker_;
   std::unique_ptr<Commands> commands_;
   PlayerLauncher launcher_;
 };

@@ -1,0 +1,672 @@
+// Headless runs of the shell's start-up and main loop on temporary directory trees.
+#include "shell/shell.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "console/dos.h"
+#include "console/headless.h"
+#include "console/keys.h"
+#include "shell/shell_files.h"
+
+namespace tessaly {
+namespace {
+
+// Thrown by the test launcher in place of replacing the process.
+struct PlayerStarted {
+  std::vector<std::string> argv;
+};
+
+std::string ReadFile(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0;
+}
+
+// A temporary tree /tmp/tessaly-shell-XXXXXX/<name> made the current directory for the test,
+// so that the start directory is C:\<name>\.
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    oldCwd_ = cwd;
+    char tmpl[] = "/tmp/tessaly-shell-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    UseStartDir("SHOWS");
+    // Everything here goes through the drive mapping; without it there is nothing to test.
+    if (Dos(dir_).HostPath("C:\\SHOWS").empty()) GTEST_SKIP() << "no file-system services yet";
+  }
+  void TearDown() override {
+    run_.reset();
+    if (chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << oldCwd_;
+    for (const std::string& m : mounts_) umount(m.c_str());
+    std::string cmd = "chmod -R u+w '" + root_ + "' 2>/dev/null; rm -rf '" + root_ + "'";
+    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cleanup of " << root_;
+  }
+
+  void UseStartDir(const std::string& name) {
+    dir_ = root_ + "/" + name;
+    mkdir(dir_.c_str(), 0755);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // One run of the program: its console, drives and shell.
+  struct Run {
+    HeadlessConsole h;
+    Dos dos;
+    Shell shell;
+    Run(const std::string& dir, ShellOptions options)
+        : dos(dir), shell(h.con, dos, std::move(options)) {}
+  };
+
+  Run& Start(std::vector<std::string> args = {}, bool anyArgument = false,
+             std::string player = "") {
+    ShellOptions o;
+    o.anyArgument = anyArgument || !args.empty();
+    o.arguments = std::move(args);
+    o.player = std::move(player);
+    run_.emplace(dir_, std::move(o));
+    run_->shell.SetPlayerLauncher(
+        [](const std::vector<std::string>& argv) { throw PlayerStarted{argv}; });
+    return *run_;
+  }
+
+  // StartUp and the main loop until the input is used up (or the loop ends).
+  void StartAndLoop(Run& r) {
+    try {
+      r.shell.StartUp();
+      r.shell.MainLoop();
+    } catch (const InputExhausted&) {
+    }
+  }
+
+  ShellState& S() { return run_->shell.state(); }
+  std::string Row(int row, int c1 = 1, int c2 = 80) {
+    return ScreenText(run_->h.screen, row, c1, c2);
+  }
+
+  std::string oldCwd_, root_, dir_;
+  std::vector<std::string> mounts_;
+  std::optional<Run> run_;
+};
+
+std::string Lines(int n, const std::string& prefix = "LINE ") {
+  std::string s;
+  for (int i = 1; i <= n; ++i) s += prefix + std::to_string(i) + "\r\n";
+  return s;
+}
+
+// ---------------------------------------------------------------- start-up
+
+TEST_F(ShellTest, FreshStartShowsTheTitleScreen) {
+  Run& r = Start();
+  try {
+    r.shell.StartUp();  // no input at all: the title screen waits
+    FAIL() << "start-up did not wait on the title screen";
+  } catch (const InputExhausted&) {
+  }
+  const Screen& s = r.h.screen;
+  EXPECT_EQ(Row(11, 30, 45), "*  Tessaly IV  *");
+  EXPECT_EQ(s.Attr(11, 30), 79);
+  EXPECT_EQ(s.Attr(13, 30), 71);  // notice lines: grey on red
+  EXPECT_EQ(s.Char(9, 20), 218);  // single frame
+  EXPECT_EQ(s.Char(16, 60), 217);
+  EXPECT_EQ(s.Attr(7, 64), 40);
+  EXPECT_EQ(s.Attr(15, 62), 30);
+  EXPECT_EQ(s.Attr(16, 21), 79);
+  EXPECT_FALSE(s.cursorVisible);
+}
+
+TEST_F(ShellTest, TitleScreenEndsAfterTwentyTicksOrAKey) {
+  {
+    Run& r = Start();
+    r.h.io.Wait(40);
+    const int32_t t0 = r.h.con.TickCount();
+    StartAndLoop(r);
+    EXPECT_GE(r.h.con.TickCount() - t0, 20);
+    EXPECT_EQ(Row(25, 1, 20), "C:\\SHOWS\\WORKING.SPT");
+    EXPECT_EQ(Row(11, 30, 45).find("Tessaly"), std::string::npos);
+  }
+  {
+    Run& r = Start();
+    r.h.io.Key("x");
+    const int32_t t0 = r.h.con.TickCount();
+    StartAndLoop(r);
+    EXPECT_LT(r.h.con.TickCount() - t0, 20);
+    EXPECT_EQ(S().ScriptLines[1], "");  // the key ended the title; it is not typed
+  }
+}
+
+TEST_F(ShellTest, AnyArgumentSkipsTheTitleScreen) {
+  for (auto args : {std::vector<std::string>{"NOSUCH"}, std::vector<std::string>{}}) {
+    Run& r = Start(args, true);  // a name, or an option alone
+    r.shell.StartUp();           // returns without waiting for anything
+    EXPECT_EQ(S().ScriptPath, "C:\\SHOWS\\WORKING.SPT");
+    EXPECT_EQ(S().ActionCode, 1);
+    EXPECT_EQ(r.h.screen.cursorRow, 3);
+    EXPECT_EQ(r.h.screen.cursorCol, 1);
+  }
+}
+
+TEST_F(ShellTest, CommandTailRules) {
+  WriteFile(Path("SHOW1.SPT"), "FROM SPT\r\n");
+  WriteFile(Path("SHOW1.TXT"), "FROM TXT\r\n");
+  WriteFile(Path("show2.spt"), "LOWER\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string path, line1;
+  } cases[] = {
+      {{"SHOW1"}, "C:\\SHOWS\\SHOW1.SPT", "FROM SPT"},
+      {{"show1"}, "C:\\SHOWS\\SHOW1.SPT", "FROM SPT"},
+      {{"SHOW1.TXT"}, "C:\\SHOWS\\SHOW1.TXT", "FROM TXT"},
+      {{"SHOW2"}, "C:\\SHOWS\\SHOW2.SPT", "LOWER"},          // names are matched case-blind
+      {{"C:\\SHOWS\\SHOW1"}, "C:\\SHOWS\\WORKING.SPT", ""},  // still prefixed: no such file
+      {{"NOSUCH"}, "C:\\SHOWS\\WORKING.SPT", ""},
+  };
+  for (const auto& c : cases) {
+    Start(c.args);
+    run_->shell.StartUp();
+    EXPECT_EQ(S().ScriptPath, c.path) << c.args[0];
+    EXPECT_EQ(S().ScriptLines[1], c.line1) << c.args[0];
+    EXPECT_EQ(Row(25, 1, static_cast<int>(c.path.size())), c.path);
+  }
+}
+
+TEST_F(ShellTest, StartDirWithADotGetsNoExtensionAdded) {
+  UseStartDir("SHOWS.V2");
+  WriteFile(Path("SHOW1.SPT"), "SPT\r\n");
+  Start({"SHOW1"});
+  run_->shell.StartUp();
+  EXPECT_EQ(S().StartDir, "C:\\SHOWS.V2\\");
+  EXPECT_EQ(S().ScriptPath, "C:\\SHOWS.V2\\WORKING.SPT");  // C:\SHOWS.V2\SHOW1 does not exist
+  WriteFile(Path("SHOW1"), "BARE\r\n");
+  Start({"SHOW1"});
+  run_->shell.StartUp();
+  EXPECT_EQ(S().ScriptPath, "C:\\SHOWS.V2\\SHOW1");
+  EXPECT_EQ(S().ScriptLines[1], "BARE");
+}
+
+TEST_F(ShellTest, RootStartDirEndsInOneBackslash) {
+  HeadlessConsole h;
+  Dos dos(dir_, {DriveMount{'D', dir_}});
+  dos.ChangeDrive("D");
+  ASSERT_EQ(dos.CurrentDir(""), "\\");
+  Shell shell(h.con, dos, ShellOptions{{}, true, ""});
+  shell.StartUp();
+  EXPECT_EQ(shell.state().StartDir, "D:\\");
+  EXPECT_EQ(shell.state().ScriptPath, "D:\\WORKING.SPT");
+}
+
+TEST_F(ShellTest, RowsOneAndTwentyFive) {
+  Run& r = Start({"X"});
+  r.shell.StartUp();
+  const Screen& s = r.h.screen;
+  EXPECT_EQ(s.Char(1, 1), 4);
+  EXPECT_EQ(s.Char(1, 80), 4);
+  EXPECT_EQ(s.Attr(1, 1), 15);
+  EXPECT_EQ(Row(1, 2, 15), " Tessaly IV - ");
+  EXPECT_EQ(s.Attr(1, 2), 14);
+  EXPECT_EQ(Row(1, 16, 35), "[PCX type active.]  ");
+  EXPECT_EQ(s.Attr(1, 16), 12);
+  EXPECT_EQ(Row(1, 64, 78), "F1= Editor Help");
+  EXPECT_EQ(s.Attr(1, 64), 7);
+  EXPECT_EQ(Row(25, 1, 40), "C:\\SHOWS\\WORKING.SPT                    ");
+  EXPECT_EQ(s.Attr(25, 1), 10);
+  EXPECT_EQ(s.Attr(25, 40), 10);
+  EXPECT_EQ(Row(25, 41, 78), "F2=Colors  F10=Run Script  Alt+F1=Quit");
+  EXPECT_EQ(s.Attr(25, 41), 15);
+}
+
+// ---------------------------------------------------------------- configuration
+
+TEST_F(ShellTest, ConfigFileIsReadAtStartUp) {
+  WriteFile(Path("TS.CFG"), " 30 \r\n 79 \r\n*.GIF\r\n");
+  Start({"X"});
+  run_->shell.StartUp();
+  EXPECT_EQ(S().EditorState.textColour, 30);
+  EXPECT_EQ(S().ChartColour, 79);
+  EXPECT_EQ(S().PictureMask, "*.GIF");
+  EXPECT_EQ(Row(1, 16, 33), "[GIF type active.]");
+}
+
+TEST_F(ShellTest, MalformedConfigFileKeepsTheDefaults) {
+  WriteFile(Path("TS.CFG"), "purple\r\n 300 \r\n");
+  Start({"X"});
+  run_->shell.StartUp();
+  EXPECT_EQ(S().EditorState.textColour, 11);
+  EXPECT_EQ(S().ChartColour, 11);
+  EXPECT_EQ(S().PictureMask, "*.PCX");
+}
+
+TEST_F(ShellTest, F2WritesTheConfigFile) {
+  Run& r = Start({"X"});
+  r.h.io.Ext(scan::F2).Ext(scan::Right).Key(CharKey(kEnter));
+  StartAndLoop(r);
+  EXPECT_EQ(S().ChartColour, 27);
+  EXPECT_EQ(S().EditorState.textColour, 27);
+  EXPECT_EQ(ReadFile(Path("TS.CFG")), " 27 \r\n 27 \r\n*.PCX\r\n");
+}
+
+TEST_F(ShellTest, F2WritesTheConfigFileAlsoAfterEscape) {
+  WriteFile(Path("TS.CFG"), " 30 \r\n 40 \r\n*.GIF\r\n");
+  Run& r = Start({"X"});
+  r.h.io.Ext(scan::F2).Ext(scan::Down).Key(CharKey(kEscape));
+  StartAndLoop(r);
+  EXPECT_EQ(S().EditorState.textColour, 30);
+  EXPECT_EQ(ReadFile(Path("TS.CFG")), " 30 \r\n 40 \r\n*.GIF\r\n");
+  // The file is rewritten: remove it and press F2, Escape again.
+  unlink(Path("TS.CFG").c_str());
+  Run& r2 = Start({"X"});
+  r2.h.io.Ext(scan::F2).Key(CharKey(kEscape));
+  StartAndLoop(r2);
+  EXPECT_EQ(ReadFile(Path("TS.CFG")), " 11 \r\n 11 \r\n*.PCX\r\n");
+}
+
+TEST_F(ShellTest, F2CutsTheMaskToItsName) {
+  Run& r = Start({"X"});
+  r.shell.StartUp();
+  S().PictureMask = "C:\\PICS\\*.GIF";
+  r.h.io.Ext(scan::F2).Key(CharKey(kEnter));
+  try {
+    r.shell.MainLoop();
+  } catch (const InputExhausted&) {
+  }
+  EXPECT_EQ(S().PictureMask, "*.GIF");
+  EXPECT_EQ(ReadFile(Path("TS.CFG")), " 11 \r\n 11 \r\n*.GIF\r\n");
+}
+
+TEST_F(ShellTest, UnwritableConfigFileIsReported) {
+  mkdir(Path("TS.CFG").c_str(), 0755);  // a directory stands in the way
+  Run& r = Start({"X"});
+  r.h.io.Ext(scan::F2).Key(CharKey(kEnter));
+  StartAndLoop(r);
+  EXPECT_NE(Row(25).find("TS.CFG"), std::string::npos) << Row(25);
+  EXPECT_EQ(r.h.screen.Attr(25, 1), 79);
+}
+
+// ---------------------------------------------------------------- the main loop
+
+TEST_F(ShellTest, AltF1EndsTheLoopWithTheScreenCleared) {
+  Run& r = Start({"X"});
+  r.h.io.Type("abc").Ext(scan::AltF1);
+  r.shell.StartUp();
+  r.shell.MainLoop();  // returns
+  EXPECT_TRUE(S().quit);
+  EXPECT_EQ(Row(1), std::string(80, ' '));
+  EXPECT_EQ(Row(25), std::string(80, ' '));
+  EXPECT_EQ(r.h.screen.Attr(10, 10), 7);
+  EXPECT_FALSE(Exists(Path("WORKING.SPT")));  // nothing saved
+}
+
+TEST_F(ShellTest, QuitAndSaveRunAsMenuCommands) {
+  Run& r = Start({"X"});
+  r.shell.StartUp();
+  r.shell.RunMenuCommand(1, 12);
+  EXPECT_EQ(S().ExitKey, ExtKey(scan::AltF1));
+  EXPECT_EQ(S().RedoKey, 1);
+  S().RedoKey = 0;
+  S().ActionCode = 0;
+  r.shell.RunMenuCommand(1, 9);
+  EXPECT_EQ(S().ExitKey, ExtKey(scan::F10));
+  EXPECT_EQ(S().RedoKey, 1);
+  EXPECT_EQ(S().ActionCode, 0);
+}
+
+TEST_F(ShellTest, NewScriptEmptiesTheScript) {
+  WriteFile(Path("SHOW1.SPT"), Lines(30));
+  Run& r = Start({"SHOW1"});
+  r.shell.StartUp();
+  S().EditorState.cursorLine = 12;
+  S().EditorState.topLine = 5;
+  r.shell.RunMenuCommand(1, 1);
+  EXPECT_EQ(S().ScriptLines[1], "");
+  EXPECT_EQ(S().ScriptLines.size(), 2001u);
+  EXPECT_EQ(S().ScriptPath, "C:\\SHOWS\\WORKING.SPT");
+  EXPECT_EQ(S().EditorState.cursorLine, 1);
+  EXPECT_EQ(S().EditorState.topLine, 1);
+  EXPECT_EQ(S().ActionCode, 2);
+  EXPECT_EQ(ReadFile(Path("SHOW1.SPT")), Lines(30));  // nothing saved or asked
+}
+
+TEST_F(ShellTest, ExtendedKeysRedrawTheRowsAndShowTheHint) {
+  Run& r = Start({"X"});
+  r.shell.StartUp();
+  // Spoil rows 1 and 25; a one-character key does not redraw them.
+  r.h.con.PrintAt("zz", 1, 64, 7);
+  r.h.con.PrintAt("zz", 25, 1, 7);
+  r.h.io.Key(CharKey(kEscape));
+  try {
+    r.shell.MainLoop();
+  } catch (const InputExhausted&) {
+  }
+  EXPECT_EQ(Row(1, 64, 65), "zz");
+  EXPECT_EQ(Row(25, 1, 2), "zz");
+  // Alt+V is bound to nothing: the rows come back, the hint went away with the redraw.
+  r.h.io.Ext(scan::AltV);
+  try {
+    r.shell.MainLoop();
+  } catch (const InputExhausted&) {
+  }
+  EXPECT_EQ(Row(1, 64, 78), "F1= Editor Help");
+  EXPECT_EQ(Row(25, 1, 2), "C:");
+}
+
+// ---------------------------------------------------------------- script files
+
+TEST_F(ShellTest, ScriptFileFormat) {
+  struct Case {
+    std::string bytes, saved;
+    int lines;
+  } cases[] = {
+      {"A\r\nB\r\nC\r\n", "A\r\nB\r\nC\r\n\r\n", 3},
+      {"", "\r\n", 0},
+      {"A\nB\n\nC", "A\r\nB\r\n\r\nC\r\n\r\n", 4},  // LF alone
+      {"A\rB\r", "A\r\nB\r\n\r\n", 2},              // CR alone
+      {"A\r\nB\r\n\x1a", "A\r\nB\r\n\r\n", 2},      // the DOS end mark is not text
+      {Lines(2100), Lines(2000), 2000},
+  };
+  for (const auto& c : cases) {
+    WriteFile(Path("IN.SPT"), c.bytes);
+    Run& r = Start({"IN"});
+    r.shell.StartUp();
+    S().ScriptPath = "C:\\SHOWS\\OUT.SPT";
+    ASSERT_TRUE(r.shell.SaveScript());
+    EXPECT_EQ(ReadFile(Path("OUT.SPT")), c.saved) << c.bytes.substr(0, 20);
+    EXPECT_EQ(r.h.screen.Attr(25, 1), 14);  // the path in yellow: saved
+    EXPECT_EQ(Row(25, 1, 17), "C:\\SHOWS\\OUT.SPT ");
+  }
+}
+
+TEST_F(ShellTest, SaveWritesLinesUpToTheLastWithText) {
+  Run& r = Start({"X"});
+  r.shell.StartUp();
+  S().ScriptLines[2] = "B";
+  S().ScriptLines[5] = "E";
+  S().EditorState.lastLine = 2;  // even when the record lags behind, no line is lost
+  ASSERT_TRUE(r.shell.SaveScript());
+  EXPECT_EQ(ReadFile(Path("WORKING.SPT")), "\r\nB\r\n\r\n\r\nE\r\n\r\n");
+}
+
+TEST_F(ShellTest, LoadResetsTheCursorAndShowsThePath) {
+  WriteFile(Path("A.SPT"), "ONE\r\nTWO\r\n");
+  Run& r = Start({"X"});
+  r.shell.StartUp();
+  S().ScriptLines[7] = "OLD";
+  S().ScriptPath = "C:\\SHOWS\\A.SPT";
+  S().EditorState.topLine = 1;
+  S().EditorState.cursorColumn = 9;
+  ASSERT_TRUE(r.shell.LoadScript());
+  EXPECT_EQ(S().ScriptLines[1], "ONE");
+  EXPECT_EQ(S().ScriptLines[7], "");
+  EXPECT_EQ(S().EditorState.cursorColumn, 1);
+  EXPECT_EQ(S().ActionCode, 2);
+  EXPECT_EQ(r.h.screen.Attr(25, 1), 14);
+}
+
+TEST_F(ShellTest, UnreadableScriptKeepsTheOneInMemory) {
+  mkdir(Path("DIR.SPT").c_str(), 0755);
+  Run& r = Start({"X"});
+  r.shell.StartUp();
+  S().ScriptLines[1] = "KEEP";
+  S().ScriptPath = "C:\\SHOWS\\DIR.SPT";
+  EXPECT_FALSE(r.shell.LoadScript());
+  EXPECT_EQ(S().ScriptLines[1], "KEEP");
+  EXPECT_NE(Row(25).find("Not loaded"), std::string::npos) << Row(25);
+  EXPECT_EQ(r.h.screen.Attr(25, 1), 79);
+}
+
+TEST_F(ShellTest, MergeAppendsAfterTheLastLineWithText) {
+  WriteFile(Path("M.SPT"), "M1\nM2\n");
+  Run& r = Start({"X"});
+  r.shell.StartUp();
+  S().ScriptLines[3] = "A";
+  S().ScriptLines[10] = "J";
+  S().EditorState.cursorLine = 2;
+  ASSERT_TRUE(r.shell.MergeScript("C:\\SHOWS\\M.SPT"));
+  EXPECT_EQ(S().ScriptLines[3], "A");
+  EXPECT_EQ(S().ScriptLines[11], "M1");
+  EXPECT_EQ(S().ScriptLines[12], "M2");
+  EXPECT_EQ(S().ScriptPath, "C:\\SHOWS\\WORKING.SPT");
+  EXPECT_EQ(S().EditorState.cursorLine, 2);
+  // Merging stops at line 2000.
+  WriteFile(Path("BIG.SPT"), Lines(1995, "B"));
+  ASSERT_TRUE(r.shell.MergeScript("C:\\SHOWS\\BIG.SPT"));
+  EXPECT_EQ(S().ScriptLines[2000], "B1988");
+  EXPECT_EQ(S().ScriptLines.size(), 2001u);
+}
+
+TEST_F(ShellTest, SaveIntoAMissingDirectoryFails) {
+  Run& r = Start({"X"});
+  r.shell.StartUp();
+  S().ScriptLines[1] = "TEXT";
+  S().ScriptPath = "C:\\SHOWS\\NODIR\\X.SPT";
+  EXPECT_FALSE(r.shell.SaveScript());
+  EXPECT_EQ(S().ScriptLines[1], "TEXT");
+  EXPECT_NE(Row(25).find("Not saved"), std::string::npos) << Row(25);
+  EXPECT_EQ(r.h.screen.Attr(25, 1), 79);
+  EXPECT_EQ(r.h.screen.Attr(25, 20), 79);
+}
+
+// Failed saves on a real file system: a read-only one and a full one. They need root's mount.
+class ShellMountTest : public ShellTest {
+ protected:
+  // Mounts a tmpfs of size bytes on dir_ (so the start directory is on it); false to skip.
+  bool MountHere(const std::string& size, std::string& why) {
+    if (geteuid() != 0) {
+      why = "mounting needs root";
+      return false;
+    }
+    std::string opts = "size=" + size;
+    if (mount("tmpfs", dir_.c_str(), "tmpfs", 0, opts.c_str()) != 0) {
+      why = std::string("mount not allowed: ") + strerror(errno);
+      return false;
+    }
+    mounts_.push_back(dir_);
+    // Re-enter the directory so the process sees the mounted file system.
+    return chdir("/") == 0 && chdir(dir_.c_str()) == 0;
+  }
+};
+
+TEST_F(ShellMountTest, ReadOnlyFileSystemKeepsTheOldFile) {
+  std::string why;
+  if (!MountHere("64k", why)) GTEST_SKIP() << why;
+  const std::string old = "OLD LINE 1\r\nOLD LINE 2\r\n";
+  WriteFile(Path("S.SPT"), old);
+  ASSERT_EQ(mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
+  Run& r = Start({"S"});
+  r.h.io.Type("NEW ").Ext(scan::F10);
+  StartAndLoop(r);  // F10 stops at the failed save: no player
+  EXPECT_EQ(ReadFile(Path("S.SPT")), old);
+  EXPECT_EQ(S().ScriptLines[1].substr(0, 4), "NEW ");
+  EXPECT_NE(Row(25).find("Not saved"), std::string::npos) << Row(25);
+  EXPECT_EQ(r.h.screen.Attr(25, 1), 79);
+  EXPECT_FALSE(Exists(Path("A_TEMP.$$$")));
+}
+
+TEST_F(ShellMountTest, FullFileSystemKeepsTheOldFile) {
+  std::string why;
+  if (!MountHere("32k", why)) GTEST_SKIP() << why;
+  const std::string old = Lines(20, "OLD ");
+  WriteFile(Path("S.SPT"), old);
+  // Fill what is left.
+  WriteFile(Path("FILL"), std::string(64 * 1024, 'x'));
+  Run& r = Start({"S"});
+  r.shell.StartUp();
+  for (int i = 1; i <= 2000; ++i) S().ScriptLines[i] = std::string(60, 'n');
+  EXPECT_FALSE(r.shell.SaveScript());
+  EXPECT_EQ(ReadFile(Path("S.SPT")), old);
+  EXPECT_NE(Row(25).find("Not saved"), std::string::npos) << Row(25);
+  EXPECT_EQ(S().ScriptLines[2000], std::string(60, 'n'));
+  // Nothing but the two files: no temporary file left behind.
+  std::string cmd = "test $(ls -A '" + dir_ + "' | wc -l) -eq 2";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// ---------------------------------------------------------------- F10 and the hand-over
+
+TEST_F(ShellTest, F10SavesWritesTheHandOverAndStartsThePlayer) {
+  WriteFile(Path("SHOW1.SPT"), Lines(40));
+  Run& r = Start({"SHOW1"}, true, "/bin/echo  played   twice");
+  for (int i = 0; i < 30; ++i) r.h.io.Ext(scan::Down);
+  r.h.io.Type("X").Ext(scan::F10);
+  std::vector<std::string> argv;
+  std::string handOver, script;
+  r.shell.SetPlayerLauncher([&](const std::vector<std::string>& a) {
+    argv = a;
+    handOver = ReadFile(Path("A_TEMP.$$$"));
+    script = ReadFile(Path("SHOW1.SPT"));
+    throw PlayerStarted{a};
+  });
+  EXPECT_THROW(StartAndLoop(r), PlayerStarted);
+  EXPECT_EQ(argv, (std::vector<std::string>{"/bin/echo", "played", "twice"}));
+  const int top = S().EditorState.topLine, cur = S().EditorState.cursorLine;
+  EXPECT_EQ(cur, 31);
+  EXPECT_GT(top, 1);
+  EXPECT_EQ(handOver, "C:\\SHOWS\\SHOW1.SPT\r\n" + NumberText(top) + "\r\n" + NumberText(cur) +
+                          "\r\n*.PCX\r\n 0             0             0             0 \r\n");
+  EXPECT_NE(script.find("\r\nXINE 31\r\n"), std::string::npos);
+  EXPECT_EQ(r.h.io.suspends(), 1);  // the terminal was given back before the exec
+
+  // The next start resumes there and deletes the hand-over file.
+  Run& r2 = Start();
+  r2.shell.StartUp();  // no title screen, although there is no argument
+  EXPECT_FALSE(Exists(Path("A_TEMP.$$$")));
+  EXPECT_EQ(S().ScriptPath, "C:\\SHOWS\\SHOW1.SPT");
+  EXPECT_EQ(S().EditorState.topLine, top);
+  EXPECT_EQ(S().EditorState.cursorLine, cur);
+  EXPECT_EQ(S().ScriptLines[31], "XINE 31");
+}
+
+TEST_F(ShellTest, HandOverIgnoresTheArgumentAndKeepsTheCarriedNumbers) {
+  WriteFile(Path("A.SPT"), "A\r\n");
+  WriteFile(Path("B.SPT"), "B\r\n");
+  WriteFile(Path("A_TEMP.$$$"),
+            "C:\\SHOWS\\A.SPT\r\n 1 \r\n 1 \r\nC:\\PICS\\*.GIF\r\n 5             6             "
+            "7            -8 \r\n");
+  Run& r = Start({"B"}, true, "/bin/true");
+  r.shell.StartUp();
+  EXPECT_EQ(S().ScriptLines[1], "A");
+  EXPECT_EQ(S().PictureMask, "*.GIF");  // the directory of the mask is dropped
+  EXPECT_EQ(S().carried, (std::array<int, 4>{5, 6, 7, -8}));
+  std::string handOver;
+  r.shell.SetPlayerLauncher([&](const std::vector<std::string>& a) {
+    handOver = ReadFile(Path("A_TEMP.$$$"));
+    throw PlayerStarted{a};
+  });
+  r.h.io.Ext(scan::F10);
+  EXPECT_THROW(r.shell.MainLoop(), PlayerStarted);
+  EXPECT_NE(handOver.find("\r\n*.GIF\r\n 5             6             7            -8 \r\n"),
+            std::string::npos)
+      << handOver;
+}
+
+TEST_F(ShellTest, ConfigMaskOverridesTheHandOverMask) {
+  WriteFile(Path("TS.CFG"), " 11 \r\n 11 \r\n*.PCX\r\n");
+  WriteFile(Path("A_TEMP.$$$"), "C:\\SHOWS\\A.SPT\r\n 3 \r\n 4 \r\nC:\\PICS\\*.GIF\r\n");
+  Start();
+  run_->shell.StartUp();
+  EXPECT_EQ(S().PictureMask, "*.PCX");
+  EXPECT_EQ(S().ScriptPath, "C:\\SHOWS\\WORKING.SPT");  // A.SPT does not exist
+  EXPECT_EQ(S().EditorState.topLine, 3);
+}
+
+TEST_F(ShellTest, PlayerDefaultsToKv4ExeFoundCaseBlind) {
+  WriteFile(Path("kv4.exe"), "#!/bin/sh\n");
+  chmod(Path("kv4.exe").c_str(), 0755);
+  Run& r = Start({"X"});
+  std::vector<std::string> argv;
+  r.shell.SetPlayerLauncher([&](const std::vector<std::string>& a) {
+    argv = a;
+    throw PlayerStarted{a};
+  });
+  r.h.io.Ext(scan::F10);
+  EXPECT_THROW(StartAndLoop(r), PlayerStarted);
+  EXPECT_EQ(argv, std::vector<std::string>{Path("kv4.exe")});
+}
+
+TEST_F(ShellTest, MissingPlayerLeavesEditingGoingOn) {
+  Run& r = Start({"X"});
+  r.h.io.Type("KEPT").Ext(scan::F10).Type("!");
+  StartAndLoop(r);
+  EXPECT_FALSE(Exists(Path("A_TEMP.$$$")));
+  EXPECT_EQ(ReadFile(Path("WORKING.SPT")), "KEPT\r\n\r\n");  // the script was saved
+  EXPECT_NE(Row(25).find("KV4.EXE"), std::string::npos) << Row(25);
+  EXPECT_EQ(r.h.screen.Attr(25, 1), 79);
+  EXPECT_EQ(S().ScriptLines[1], "KEPT!");  // and editing went on
+  EXPECT_EQ(r.h.io.suspends(), 0);
+}
+
+TEST_F(ShellTest, PlayerThatCannotStartGivesTheTerminalBack) {
+  Run& r = Start({"X"}, true, "/nonexistent/player");
+  r.shell.SetPlayerLauncher(ExecPlayer);  // the real exec, which fails here
+  r.h.io.Type("A").Ext(scan::F10);
+  StartAndLoop(r);
+  EXPECT_EQ(r.h.io.suspends(), 1);
+  EXPECT_FALSE(Exists(Path("A_TEMP.$$$")));
+  EXPECT_NE(Row(25).find("Player not started"), std::string::npos) << Row(25);
+  EXPECT_EQ(S().ScriptLines[1], "A");
+}
+
+TEST_F(ShellTest, UnwritableHandOverFileStopsF10) {
+  mkdir(Path("A_TEMP.$$$").c_str(), 0755);  // a directory stands in the way
+  Run& r = Start({"X"}, true, "/bin/true");
+  r.h.io.Ext(scan::F10);
+  StartAndLoop(r);
+  EXPECT_TRUE(Exists(Path("WORKING.SPT")));
+  EXPECT_NE(Row(25).find("A_TEMP"), std::string::npos) << Row(25);
+  EXPECT_EQ(r.h.io.suspends(), 0);
+}
+
+TEST_F(ShellTest, RealPlayerRunsInAChildProcess) {
+  // The player: a small script that records what it finds in the current directory.
+  WriteFile(Path("SHOW.SPT"), "OLD\r\n");
+  WriteFile(Path("player.sh"),
+            "#!/bin/sh\ncat A_TEMP.\\$\\$\\$ > seen.txt\ncat SHOW.SPT >> seen.txt\necho \"$#\" "
+            ">> seen.txt\n");
+  chmod(Path("player.sh").c_str(), 0755);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    HeadlessConsole h;
+    Dos dos(dir_);
+    Shell shell(h.con, dos, ShellOptions{{"SHOW"}, true, Path("player.sh")});
+    h.io.Type("PLAYED").Ext(scan::F10);
+    try {
+      shell.StartUp();
+      shell.MainLoop();
+    } catch (...) {
+    }
+    _exit(99);  // only when the player did not replace this process
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(Path("seen.txt")),
+            "C:\\SHOWS\\SHOW.SPT\r\n 1 \r\n 1 \r\n*.PCX\r\n 0             0             0      "
+            "       0 \r\nPLAYED\r\n\r\n0\n");
+}
+
+}  // namespace
+}  // namespace tessaly
