@@ -62,11 +62,15 @@ class Tmux {
 
   std::string Base() const { return "tmux -L " + name_ + " -f /dev/null"; }
 
+  // The command runs in the pane's place (exec), so pane_pid is its process.
   void Start(const std::string& command, int width = 80, int height = 25) {
+    StartShell("exec " + command, width, height);
+  }
+  void StartShell(const std::string& command, int width = 80, int height = 25) {
     Shell(Base() + " start-server \\; set -g default-terminal " + term_ +
         " \\; set -s escape-time 10 \\; set -g remain-on-exit on \\; new-session -d -x " +
         std::to_string(width) + " -y " + std::to_string(height) + " " +
-        Quote("exec " + command));
+        Quote(command));
   }
   std::string Capture(bool escapes = false) const {
     return Shell(Base() + " capture-pane -p" + (escapes ? " -e" : "") + " -t 0");
@@ -135,7 +139,11 @@ class TmuxKeyTest : public ::testing::TestWithParam<const char*> {
 
 TEST_P(TmuxKeyTest, KeysMouseAndColoursComeThrough) {
   Tmux t(GetParam());
-  t.Start(kBinary + " --keytest");
+  // tmux does not always keep a dead pane's exit status: the shell writes it down.
+  const std::string statusFile =
+      ::testing::TempDir() + "tessaly-keytest-status-" + std::to_string(getpid()) + GetParam();
+  std::remove(statusFile.c_str());
+  t.StartShell(kBinary + " --keytest; echo $? >" + statusFile);
   ASSERT_TRUE(t.WaitFor("Alt+F1 ends the key test.")) << t.Capture();
   EXPECT_EQ(t.Format("#{pane_height}x#{pane_width}"), "25x80");
   EXPECT_EQ(t.Format("#{alternate_on}"), "1");
@@ -172,7 +180,8 @@ TEST_P(TmuxKeyTest, KeysMouseAndColoursComeThrough) {
 
   t.Keys("M-F1");
   ASSERT_TRUE(t.WaitDead()) << t.Capture();
-  EXPECT_EQ(t.Format("#{pane_dead_status}"), "0");
+  EXPECT_EQ(Shell("cat " + statusFile), "0\n");
+  std::remove(statusFile.c_str());
   // The terminal is given back: main screen, no mouse reports.
   EXPECT_EQ(t.Format("#{alternate_on}"), "0");
   EXPECT_EQ(t.Format("#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}"), "000");
