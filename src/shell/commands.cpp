@@ -5,10 +5,22 @@
 #include <cmath>
 
 #include "console/console.h"
+#include "console/dos.h"
+#include "dialogs/dialog.h"
 #include "shell/menu_table.h"
 #include "shell/shell.h"
 
 namespace tessaly {
+
+namespace {
+// Every dialog of the commands: centred, a shadowed double frame, black on light grey.
+constexpr int kDialogPlacement = 0, kDialogFrame = 12, kDialogColour = 112;
+}  // namespace
+
+Commands::Commands(Shell& shell)
+    : shell_(shell), dialogs_(std::make_unique<DialogEngine>(shell.console())) {}
+
+Commands::~Commands() = default;
 
 ShellState& Commands::state() {
   return shell_.state();
@@ -192,9 +204,22 @@ void Commands::TrimResults() {
 }
 
 bool Commands::RunDialogArrays() {
-  // The dialog engine is wired in when it lands; until then every dialog counts as cancelled.
-  state().ActionCode = 0;
-  return false;
+  int& action = state().ActionCode;
+  action = 1;
+  int choice = 1;
+  int frame = kDialogFrame;
+  bool cancelled = false;
+  do {
+    dialogs_->RunDialog(choice, DialogText, DialogResult, DialogList, kDialogPlacement, frame,
+                        kDialogColour, action);
+    if (action == 4 && (choice == 1 || choice == 101 || choice == 2 || choice == -1)) {
+      action = 5;
+      dialogs_->RunDialog(choice, DialogText, DialogResult, DialogList, kDialogPlacement, frame,
+                          kDialogColour, action);
+      cancelled = choice == 2 || choice == -1;
+    }
+  } while (action != 0);
+  return !cancelled;
 }
 
 bool Commands::ChooseFromList(const std::string& title, const std::string& caption,
@@ -214,6 +239,12 @@ bool Commands::ChooseFromList(const std::string& title, const std::string& capti
   }
   TrimResults();
   entry = DialogResult[3];
+  if (entry.empty()) {
+    // A blank row of the list (the colour list has room for more entries than it holds) is
+    // no choice at all: writing it would leave a command without its value.
+    EndCommand();
+    return false;
+  }
   return true;
 }
 
@@ -261,9 +292,11 @@ bool Commands::AskNumber() {
 
 std::string Commands::PickExistingFile(const std::string& title, std::string& mask) {
   pickerTitle = title;
-  (void)mask;
-  // The file picker is wired in when it lands; until then every picker counts as cancelled.
-  return "";
+  std::string result;
+  shell_.PickFile(mask, result, pickerTitle);
+  // A name that names no existing file (the empty name of a cancel included) is no choice.
+  if (result.empty() || shell_.dos().FileExists(result) == 0) return "";
+  return result;
 }
 
 bool Commands::ChooseFile(const std::string& title, std::string& mask) {

@@ -11,6 +11,7 @@
 // and redraws), also when the user cancels one of its steps.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace tessaly {
 
 class Shell;
 class Console;
+class DialogEngine;
 struct ShellState;
 struct EditorState;
 
@@ -32,7 +34,10 @@ std::string RunCommandShell(const std::string& note);
 
 class Commands {
  public:
-  explicit Commands(Shell& shell) : shell_(shell) {}
+  explicit Commands(Shell& shell);
+  ~Commands();
+  Commands(const Commands&) = delete;
+  Commands& operator=(const Commands&) = delete;
 
   // Performs command (menu, item). Separators, empty items, the Tools menu and "Glyphex
   // Commands" have no command and change nothing.
@@ -54,6 +59,9 @@ class Commands {
 
   // What DOS Shell runs.
   CommandShellRunner commandShell = RunCommandShell;
+
+  // The dialog engine every command asks through (the shell gives it its help viewer).
+  DialogEngine& dialogs() { return *dialogs_; }
 
   // ---- Shared steps ----
   // Each returns false when the user cancelled (or the step otherwise ended the command); the
@@ -164,6 +172,7 @@ class Commands {
   Console& con();
 
   Shell& shell_;
+  std::unique_ptr<DialogEngine> dialogs_;
 };
 
 }  // namespace tessaly

@@ -1,10 +1,24 @@
 // The File menu commands that are not the shell's own: Load, Save and Merge Script, Print,
 // Search, Search/Replace and DOS Shell.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include "console/console.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
 
 namespace tessaly {
+
+namespace {
+constexpr int kProgressRow = 12;
+constexpr char kScriptMask[] = "*.SPT";
+}  // namespace
 
 void Commands::RunFile(int item) {
   switch (item) {
@@ -35,24 +49,145 @@ void Commands::RunFile(int item) {
 }
 
 void Commands::LoadScriptCommand() {
+  std::string mask = kScriptMask;
+  // The script's path is used complete, never shortened.
+  const std::string path = PickExistingFile("Load Script File", mask);
+  if (path.empty()) {
+    EndCommand();
+    return;
+  }
+  con().Locate(kProgressRow, 1);
+  shell_.ProgressBox("Loading file. . .", 17);
+  auto& s = state();
+  auto& st = editorState();
+  const std::string oldPath = s.ScriptPath;
+  const EditorState oldState = st;
+  s.ScriptPath = path;
+  st.cursorLine = st.cursorColumn = st.topLine = st.firstColumn = 1;
+  if (!shell_.LoadScript()) {
+    // Nothing was read: the script in memory is still the old one, so it keeps its name and
+    // its cursor (row 25 says why the file was not loaded).
+    s.ScriptPath = oldPath;
+    st = oldState;
+  }
   EndCommand();
 }
 
 void Commands::MergeScriptCommand() {
+  std::string mask = kScriptMask;
+  const std::string path = PickExistingFile("Merge Script File", mask);
+  if (path.empty()) {
+    EndCommand();
+    return;
+  }
+  con().Locate(kProgressRow, 1);
+  shell_.ProgressBox("Merging file. . .", 17);
+  shell_.MergeScript(path);
   EndCommand();
 }
 
 void Commands::SaveScriptAs() {
+  auto& s = state();
+  NewDialog(5, 5, 13);
+  DialogText[0] = " Save Script File ";
+  DialogText[1] = "< OK >";
+  DialogText[2] = "< CANCEL >";
+  DialogText[3] = " ";
+  DialogText[4] = "{35} Script File Name";
+  DialogText[5] = " ";
+  DialogResult[4] = s.ScriptPath;
+  if (!RunDialogArrays()) {
+    EndCommand();
+    return;
+  }
+  TrimResults();
+  const std::string name = DialogResult[4];
+  if (name.empty()) {
+    // No name, no file: the script keeps its old name and nothing is written.
+    shell_.ShowStatusMessage("Not saved: no file name given");
+    EndCommand();
+    return;
+  }
+  // The name is taken as typed: no extension and no directory are added.
+  const std::string oldPath = s.ScriptPath;
+  s.ScriptPath = name;
+  if (!shell_.SaveScript()) {
+    // The script was not written under the new name, so it keeps the name of the file that
+    // does hold it; row 25 says why the save failed.
+    s.ScriptPath = oldPath;
+  }
   EndCommand();
 }
 
 void Commands::DosShell() {
+  static const char kNote[] = "Type EXIT to return to Tessaly";
+  Console& c = con();
+  c.SetColour(10, 0);
+  c.ClearScreen();
+  c.PrintAt(kNote, 1, 1, Console::MakeAttr(10, 0));
+  c.SetColour(7, 0);
+  c.Flush();
+  c.Suspend();
+  const std::string failure = commandShell(kNote);
+  c.Resume();
+  c.ClearScreen();
+  shell_.DrawTitleLines();
+  if (!failure.empty()) shell_.ShowStatusMessage("DOS Shell: " + failure);
   EndCommand();
 }
 
 std::string RunCommandShell(const std::string& note) {
-  (void)note;
-  return "not available yet";
+  const char* env = std::getenv("SHELL");
+  const std::string program = env != nullptr && *env != '\0' ? env : "/bin/sh";
+  const std::string line = "\r\n" + note + "\r\n";
+  if (write(STDOUT_FILENO, line.data(), line.size()) < 0) {
+    // The note is a courtesy; the shell runs all the same.
+  }
+  // As system() does: while the shell runs, its interrupt keys are its own.
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  // The child reports a failed exec through a pipe that a successful exec closes.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    return std::string("cannot start ") + program + ": " + std::strerror(errno);
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    const int err = errno;
+    if (write(report[1], &err, sizeof err) < 0) {
+    }
+    _exit(127);
+  }
+  close(report[1]);
+  std::string failure;
+  if (pid < 0) {
+    failure = std::string("cannot start ") + program + ": " + std::strerror(errno);
+  } else {
+    int err = 0;
+    ssize_t n;
+    while ((n = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    if (n == static_cast<ssize_t>(sizeof err)) {
+      failure = std::string("cannot start ") + program + ": " + std::strerror(err);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  close(report[0]);
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  return failure;
 }
 
 }  // namespace tessaly
