@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "console/editfield.h"
 #include "console/keys.h"
+#include "console/picklist.h"
 
 namespace tessaly {
 
@@ -17,6 +19,25 @@ std::string Ch(int code) {
 
 int UpperFold(int c) {
   return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
+
+// The list's first-letter rule: on both sides a code above 96 is reduced by 32.
+int ListFold(int c) {
+  return c > 96 ? c - 32 : c;
+}
+
+// Alt with a letter, a digit or a function key.
+bool IsAltKey(int code) {
+  if (code >= 0) return false;
+  return AltLetterOf(-code) != 0 || (-code >= scan::AltF1 && -code <= scan::AltF10);
+}
+
+void WaitButtonsUp(Console& con) {
+  if (!con.MousePresent()) return;
+  int x, y, b;
+  do {
+    con.MouseState(x, y, b);
+  } while (b != 0);
 }
 
 }  // namespace
@@ -80,6 +101,203 @@ void PickerControls::ExplodePanel(int r1, int c1, int r2, int c2) {
   }
   con_.ClearRect(r1 + 1, c1 + 1, r2 - 1, c2 - 1, kNormal);
   RaisedFrame(r1, c1, r2, c2);
+}
+
+// ---------------------------------------------------------------- name field
+
+void PickerControls::SelectAllField(std::string& text, int left, int right, int numeric, int& key,
+                                    int& row, int& cursor) {
+  const int width = right - left + 1;
+  if (width < 1) {
+    key = 0;
+    return;
+  }
+  std::string buffer = text.substr(0, width);
+  buffer.resize(width, ' ');
+  row = con_.CursorRow();
+  cursor = left + static_cast<int>(text.size());
+  // The old text shows selected: the next printable key replaces it.
+  con_.PrintAt(buffer, row, left, kNormal);
+  con_.PrintAt(text.substr(0, width), row, left, kHigh);
+  con_.Locate(row, std::min(cursor, right), 1);
+
+  // An Alt key still coming from the hot key that got here, or one handed back by the last call
+  // and not taken by the caller, is dropped (the keyboard tells Alt only with a key).
+  for (int k = con_.PeekKey(); k != 0 && IsAltKey(k) && (con_.AltKeyDown() || k == altReturned_);
+       k = con_.PeekKey())
+    con_.PollKey();
+  altReturned_ = 0;
+
+  for (;;) {
+    if (con_.PeekKey() != 0) break;
+    int x, y, b;
+    con_.MouseState(x, y, b);
+    if (b != 0) break;
+  }
+  con_.PrintAt(buffer, row, left, kNormal);
+
+  const int waiting = con_.PeekKey();
+  if (IsAltKey(waiting)) {
+    // Hot keys belong to the caller: hand it over without editing, still queued.
+    key = waiting;
+    altReturned_ = waiting;
+    return;
+  }
+  if (waiting >= 32 && waiting <= 254) {
+    buffer.assign(width, ' ');
+    con_.PrintAt(buffer, row, left, kNormal);
+    cursor = left;
+  }
+  int length = 0, r = row, c = left;
+  EditField(con_, buffer, length, key, numeric, 0, kNormal, kNormal, r, c, cursor);
+  if (key >= kMouseLeft) {
+    cursor = left;
+    int status, count, x, y;
+    con_.MouseButtonPresses(1, status, count, x, y);
+  }
+  row = r;
+  text = buffer.substr(0, std::clamp(length, 0, width));
+}
+
+// ---------------------------------------------------------------- file list
+
+void FirstLetterIndex::Build(const StringArray& entries, int n) {
+  for (auto& v : positions_) v.clear();
+  for (int i = 1; i <= n && i < static_cast<int>(entries.size()); ++i) {
+    if (entries[i].empty()) continue;
+    positions_[ListFold(static_cast<unsigned char>(entries[i][0]))].push_back(i);
+  }
+  n_ = n;
+  built_ = true;
+}
+
+int FirstLetterIndex::Next(int c, int from) const {
+  const std::vector<int>& v = positions_[ListFold(c & 0xFF)];
+  if (v.empty()) return 0;
+  auto it = std::upper_bound(v.begin(), v.end(), from);
+  return it != v.end() ? *it : v.front();
+}
+
+int PickerControls::LastView(int n, int rows, int cols) {
+  if (rows < 1) return 1;
+  const int needed = (n + rows - 1) / rows;
+  return std::max(1, rows * (needed - cols) + 1);
+}
+
+void PickerControls::FileList(const StringArray& entries, int& top, int rows, int cols, int& mode,
+                              int& key, int& row, int& col, int& selection,
+                              const FirstLetterIndex* index) {
+  const int width = entries.size() > 1 ? static_cast<int>(entries[1].size()) : 12;
+  int n = static_cast<int>(entries.size()) - 1;
+  while (n > 0 && entries[n].empty()) --n;
+  // An empty directory still gets a list to stand in: one blank cell that nothing can pick.
+  static const StringArray kEmpty{std::string(), std::string(12, ' ')};
+  const StringArray& items = n > 0 ? entries : kEmpty;
+  const int count = std::max(n, 1);
+  const int R = con_.CursorRow(), C = con_.CursorCol();
+  const int bottom = R + rows + 1, right = C + cols * (width + 1) + 2;
+  const int last = LastView(count, rows, cols);
+  const int page = rows * cols;
+
+  auto keepVisible = [&]() {
+    selection = std::clamp(selection, 1, count);
+    if (selection < top || selection >= top + page)
+      top = std::max(1, std::min((selection / cols) * cols, last));
+    top = std::max(1, top);
+    top -= (top - 1) % rows;  // the list shows whole columns
+  };
+  auto cellOf = [&](int entry, int& r, int& c) {
+    const int k = (entry - top) / rows, j = (entry - top) % rows + 1;
+    r = R + j;
+    c = C + 2 + k * (width + 1);
+  };
+  keepVisible();
+
+  if (mode < 2) {
+    con_.HideMouse();
+    con_.ClearRect(R + 1, C + 1, R + rows, right - 1, kNormal);
+    SunkenFrame(R, C, bottom, right);
+    for (int k = 0; k < cols; ++k)
+      for (int j = 1; j <= rows; ++j) {
+        const int e = top + k * rows + j - 1;
+        if (e > n) break;
+        con_.PrintAt(items[e].substr(0, width), R + j, C + 2 + k * (width + 1),
+                     e == selection ? kWhite : kNormal);
+      }
+    con_.ShowMouse();
+    mode = 3;
+    return;
+  }
+
+  for (;;) {
+    keepVisible();
+    int r = R + 1, c = C + 2;
+    PickList(con_, items, selection, top, count, key, kNormal, kHigh, rows, cols, 1, r, c, clicks_);
+    if (key == ' ') key = kEnter;
+    if (key == kEnter || key == kEscape || key == kTab || key == -scan::ShiftTab) break;
+    if (key >= 33 && key <= 255) {
+      int found = 0;
+      if (index != nullptr && index->Built(n)) {
+        found = index->Next(key, selection);
+      } else {
+        for (int i = 1; i <= n && !found; ++i) {
+          const int e = (selection + i - 1) % n + 1;
+          if (ListFold(static_cast<unsigned char>(items[e][0])) == ListFold(key)) found = e;
+        }
+      }
+      if (found >= 1 && found <= n) selection = found;
+      continue;
+    }
+    if (key == -scan::PgUp) {
+      top = std::max(1, top - page);
+      selection = std::max(1, selection - page);
+    } else if (key == -scan::PgDn) {
+      top = std::max(1, std::min(top + page, last));
+      selection = std::min(selection + page, count);
+    } else if (key == -scan::Home) {
+      top = 1;
+      selection = 1;
+    } else if (key == -scan::End) {
+      top = last;
+      selection = count;
+    } else if (key == kMouseLeft) {
+      if (r < R || r > bottom || c < C || c > right) {
+        row = r;
+        col = c;
+        break;
+      }
+      if (c == C || c == right) {
+        if (c == C) {
+          selection = std::max(1, selection - rows);
+          top = std::max(1, top - rows);
+        } else {
+          selection = std::min(count, selection + rows);
+          top = std::max(1, std::min(top + rows, last));
+        }
+        // Held on the edge, the list goes on scrolling, at a pace the eye can follow.
+        int x, y, b;
+        con_.MouseState(x, y, b);
+        if (b & 1) con_.WaitTicks(2);
+      }
+    } else if (key == kMouseRight) {
+      int status, cnt, x, y;
+      con_.MouseButtonPresses(2, status, cnt, x, y);
+      WaitButtonsUp(con_);
+      key = kEscape;
+      break;
+    } else if (key == kDoubleClick) {
+      int status, cnt, x, y;
+      con_.MouseButtonPresses(1, status, cnt, x, y);
+      WaitButtonsUp(con_);
+      key = kEnter;
+      break;
+    }
+  }
+  // The selection keeps its inactive look while another control has the focus.
+  keepVisible();
+  int r, c;
+  cellOf(selection, r, c);
+  con_.PaintRect(r, c, r, c + width - 1, kWhite);
 }
 
 // ---------------------------------------------------------------- message box

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "console/picklist.h"
+#include "console/strings.h"
+
 namespace tessaly {
 
 class Console;
@@ -29,6 +32,23 @@ struct MessageBoxLayout {
   static MessageBoxLayout Compute(int messageLength, const std::vector<int>& labelLengths);
 };
 
+// The entries of a list grouped by first character (a..z folded onto A..Z), so that the
+// first-letter search costs a look-up, however long the list is. Built once per listing.
+class FirstLetterIndex {
+ public:
+  // entries[1..n] (element 0 is not used).
+  void Build(const StringArray& entries, int n);
+  bool Built(int n) const { return built_ && n_ == n; }
+  // The first entry after `from` (wrapping from n to 1) whose first character matches c; `from`
+  // itself when it is the only one, 0 when none does.
+  int Next(int c, int from) const;
+
+ private:
+  std::vector<int> positions_[256];
+  int n_ = 0;
+  bool built_ = false;
+};
+
 class PickerControls {
  public:
   explicit PickerControls(Console& con) : con_(con) {}
@@ -48,6 +68,23 @@ class PickerControls {
   // for the others. 1 for Retry; 0 otherwise (-1 when the Ok box is left with Esc).
   int ErrorBox(int errorNumber, const std::string& message);
 
+  // Edits text in the cells left..right of the text cursor's row; printable input first erases
+  // the old text, which is shown selected. numeric: only number characters are accepted. Returns
+  // the key that ended the editing, the row, and the cursor column.
+  void SelectAllField(std::string& text, int left, int right, int numeric, int& key, int& row,
+                      int& cursor);
+
+  // A framed list of entries[1..n] (12-character cells, element 0 not used) with its frame's
+  // top-left corner at the text cursor, rows x cols entries, running down the columns. mode < 2
+  // draws it in its inactive look and sets mode 3; otherwise it runs until Enter, Esc, Tab,
+  // Shift+Tab or a click outside the frame (1000, with row and col of the pointer) and returns
+  // that key. top and selection are the caller's and keep their values between calls. index,
+  // when given, must be built on these entries.
+  void FileList(const StringArray& entries, int& top, int rows, int cols, int& mode, int& key,
+                int& row, int& col, int& selection, const FirstLetterIndex* index = nullptr);
+  // The first entry of the view that ends with the last column, for n entries.
+  static int LastView(int n, int rows, int cols);
+
   // The pause of each animation step, in units of 1/44 tick.
   static int ExplodePause(int r1, int c1, int r2, int c2);
   // The error numbers for which the error box offers Retry.
@@ -60,6 +97,8 @@ class PickerControls {
   void DrawButton(int row, int col, const std::string& label, bool focused);
 
   Console& con_;
+  PickListClicks clicks_;
+  int altReturned_ = 0;  // an Alt key SelectAllField handed back and left queued
   bool calibrated_ = false;
   int32_t calibration_ = 0;
 };
