@@ -294,15 +294,38 @@ void Commands::PrintScript() {
 
 void Commands::ReportPrintFailure(const std::string& why) {
   Console& c = con();
-  // In the frame of the printer messages, the reason on the first row, clipped to the box.
-  std::string reason = "Printing failed: " + why;
-  if (reason.size() > 63) reason.resize(63);
-  c.DrawBox(10, 7, 14, 73, 2, 15);
-  c.PrintAt(std::string(65, ' '), 11, 8, 15);
-  c.PrintAt(std::string(65, ' '), 12, 8, 15);
-  c.PrintAt(std::string(65, ' '), 13, 8, 15);
-  c.PrintAt(reason, 11, 9, 15);
-  c.PrintAt("Press any key to return to the editor.", 13, 9, 15);
+  // In the frame of the printer messages: the reason on two rows, broken at blanks, then the
+  // key that returns.
+  constexpr size_t kWidth = 63;
+  std::vector<std::string> rows(1);
+  std::string word;
+  const std::string text = "Printing failed: " + why + " ";
+  for (char ch : text) {
+    if (ch != ' ') {
+      word += ch;
+      continue;
+    }
+    while (!word.empty()) {
+      std::string& row = rows.back();
+      const size_t need = row.empty() ? word.size() : row.size() + 1 + word.size();
+      if (need <= kWidth) {
+        row += (row.empty() ? "" : " ") + word;
+        word.clear();
+      } else if (row.empty()) {  // a word longer than a row is cut
+        row = word.substr(0, kWidth);
+        word.erase(0, kWidth);
+        rows.emplace_back();
+      } else {
+        rows.emplace_back();
+      }
+    }
+  }
+  rows.resize(2);
+  c.DrawBox(10, 7, 15, 73, 2, 15);
+  for (int r = 11; r <= 14; ++r) c.PrintAt(std::string(65, ' '), r, 8, 15);
+  c.PrintAt(rows[0], 11, 9, 15);
+  c.PrintAt(rows[1], 12, 9, 15);
+  c.PrintAt("Press any key to return to the editor.", 14, 9, 15);
   c.PlayTune(1);
   while (c.PollKey().empty()) {
   }

@@ -36,6 +36,30 @@ fs::path WriteScript(const fs::path& dir, const std::string& name, const std::st
   return p;
 }
 
+// A shell on a headless console, started in a fresh temporary directory.
+struct Rig {
+  Rig() : dir(MakeDir()), dos(dir.string()), shell(h.con, dos, ShellOptions{}) {
+    shell.state().StartDir = "C:\\" + dir.filename().string() + "\\";
+  }
+  ~Rig() { fs::remove_all(dir); }
+  ScriptLines& lines() { return shell.state().ScriptLines; }
+  EditorState& st() { return shell.state().EditorState; }
+  // Runs the command; false when it was still waiting for keys the script does not hold.
+  bool Run(int menu, int item) {
+    try {
+      shell.RunMenuCommand(menu, item);
+      return true;
+    } catch (const InputExhausted&) {
+      return false;
+    }
+  }
+
+  HeadlessConsole h;
+  fs::path dir;
+  Dos dos;
+  Shell shell;
+};
+
 struct ReplaceCase {
   const char* line;
   const char* find;  // as the command passes it: in upper case
@@ -115,6 +139,109 @@ TEST(SendToPrinter, FailuresAreReportedWithTheReason) {
   why = Commands::SendToPrinter((dir / "quits").string(), std::string(1 << 20, 'x'));
   EXPECT_NE(why.find("did not take the whole printout"), std::string::npos) << why;
   fs::remove_all(dir);
+}
+
+// ---- Print Script ----
+
+TEST(PrintScript, EveryLineOfTheRangeAndAFormFeedReachThePrinter) {
+  Rig r;
+  const fs::path out = r.dir / "printed";
+  WriteScript(r.dir, "printer", "cat > \"$1\"\n");
+  r.dos.SetPrinterCommand((r.dir / "printer").string() + " " + out.string());
+  r.lines()[1] = "SHOW @ 100,50 PIC1.PCX 14";
+  r.lines()[3] = "CLR 1,10,0,0,639,479";
+  r.lines()[4] = "";
+  r.st().lastLine = 3;
+  r.st().cursorLine = 2;
+  ASSERT_TRUE(r.Run(1, 6));
+  // Lines 1 to the last non-empty one and the line after it, CR LF each, then one form feed.
+  EXPECT_EQ(ReadAll(out), "SHOW @ 100,50 PIC1.PCX 14\r\n\r\nCLR 1,10,0,0,639,479\r\n\r\n\f");
+  EXPECT_EQ(ScreenText(r.h.screen, 12, 22, 59), "Printing Script File. . . please wait.");
+  EXPECT_EQ(ScreenText(r.h.screen, 11, 20, 20), "╔");  // double frame
+  EXPECT_EQ(ScreenText(r.h.screen, 13, 61, 61), "╝");
+  EXPECT_EQ(r.h.screen.Attr(12, 21), 15);
+  EXPECT_EQ(r.h.io.bells(), 0);
+  EXPECT_EQ(r.shell.state().ActionCode, 2);
+  EXPECT_EQ(r.lines()[1], "SHOW @ 100,50 PIC1.PCX 14");
+}
+
+TEST(PrintScript, AnEmptyScriptSendsOneEmptyLineAndAFormFeed) {
+  Rig r;
+  const fs::path out = r.dir / "printed";
+  WriteScript(r.dir, "printer", "cat > \"$1\"\n");
+  r.dos.SetPrinterCommand((r.dir / "printer").string() + " " + out.string());
+  ASSERT_TRUE(r.Run(1, 6));
+  EXPECT_EQ(ReadAll(out), "\r\n\f");
+}
+
+TEST(PrintScript, TheRangeNeverGoesPastLine2000) {
+  Rig r;
+  const fs::path out = r.dir / "printed";
+  WriteScript(r.dir, "printer", "cat > \"$1\"\n");
+  r.dos.SetPrinterCommand((r.dir / "printer").string() + " " + out.string());
+  for (int n = 1; n <= 2000; ++n) r.lines()[n] = "x";
+  r.st().lastLine = 2000;
+  ASSERT_TRUE(r.Run(1, 6));
+  std::string expected;
+  for (int n = 1; n <= 2000; ++n) expected += "x\r\n";
+  EXPECT_EQ(ReadAll(out), expected + "\f");
+}
+
+TEST(PrintScript, NotReadyAsksAgainOnTheSpaceBarAndAnyOtherKeyReturns) {
+  for (const char* key : {"\x1b", "q", "\r"}) {
+    Rig r;
+    r.dos.SetPrinterCommand((r.dir / "no-such-printer").string());
+    r.h.io.Key(" ").Key(key);
+    ASSERT_TRUE(r.Run(1, 6)) << "key " << int(key[0]);
+    EXPECT_EQ(ScreenText(r.h.screen, 12, 9, 71),
+              "Turn On Printer!  Press Space Bar to try again or Esc for menu.");
+    EXPECT_EQ(ScreenText(r.h.screen, 11, 7, 7), "╔");
+    EXPECT_EQ(ScreenText(r.h.screen, 13, 73, 73), "╝");
+    EXPECT_EQ(ScreenText(r.h.screen, 12, 8, 8), " ");
+    // Sound pattern 1 once for each time the message came up: the first try and the retry.
+    EXPECT_EQ(r.h.io.bells(), 2);
+    EXPECT_TRUE(r.h.io.ScriptEmpty());
+    EXPECT_EQ(r.shell.state().ActionCode, 2);
+  }
+}
+
+TEST(PrintScript, AFailingPrintCommandIsReported) {
+  Rig r;
+  WriteScript(r.dir, "printer", "cat >/dev/null\necho 'lp: out of paper' >&2\nexit 1\n");
+  r.dos.SetPrinterCommand((r.dir / "printer").string());
+  r.h.io.Key("x");
+  ASSERT_TRUE(r.Run(1, 6));
+  const std::string shown =
+      ScreenText(r.h.screen, 11, 9, 71) + " " + ScreenText(r.h.screen, 12, 9, 71);
+  EXPECT_NE(shown.find("Printing failed:"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("exited with status 1"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("out of paper"), std::string::npos) << shown;
+  EXPECT_EQ(ScreenText(r.h.screen, 14, 9, 46), "Press any key to return to the editor.");
+  EXPECT_EQ(r.h.io.bells(), 1);
+  EXPECT_TRUE(r.h.io.ScriptEmpty());  // the message waited for the key
+  EXPECT_EQ(r.shell.state().ActionCode, 2);
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+TEST(PrintScript, APrintCommandThatCannotStartIsReported) {
+  Rig r;
+  // Found and executable, so the printer counts as ready, but its interpreter does not exist.
+  std::ofstream(r.dir / "printer") << "#!/nonexistent/interpreter\n";
+  fs::permissions(r.dir / "printer", fs::perms::owner_all);
+  r.dos.SetPrinterCommand((r.dir / "printer").string());
+  r.h.io.Key(" ");
+  ASSERT_TRUE(r.Run(1, 6));
+  const std::string shown =
+      ScreenText(r.h.screen, 11, 9, 71) + " " + ScreenText(r.h.screen, 12, 9, 71);
+  EXPECT_NE(shown.find("cannot start"), std::string::npos) << shown;
+  // Any key, the space bar too, returns: there is nothing to try again.
+  EXPECT_TRUE(r.h.io.ScriptEmpty());
+  EXPECT_EQ(r.shell.state().ActionCode, 2);
 }
 
 }  // namespace
