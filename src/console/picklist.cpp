@@ -1,12 +1,157 @@
 #include "console/picklist.h"
 
+#include <algorithm>
+
 #include "console/console.h"
+#include "console/keys.h"
 
 namespace tessaly {
+namespace {
 
-void PickList(Console&, const StringArray&, int&, int&, int, int& key, int, int, int, int, int,
-              int&, int&, PickListClicks&, int) {
-  key = 27;
+constexpr int kDoubleClickTicks = 8;
+
+const std::string& ItemText(const StringArray& items, int base, int k) {
+  static const std::string kEmpty;
+  const long i = static_cast<long>(base) + k - 1;
+  if (i < 0 || i >= static_cast<long>(items.size())) return kEmpty;
+  return items[i];
+}
+
+}  // namespace
+
+void PickList(Console& con, const StringArray& items, int& selected, int& top, int count,
+              int& key, int normalAttr, int highlightAttr, int rows, int cols, int gap, int& row,
+              int& col, PickListClicks& clicks, int base) {
+  rows = std::max(rows, 1);
+  cols = std::max(cols, 1);
+  count = std::max(count, 1);
+  const int width = static_cast<int>(ItemText(items, base, 1).size());
+  const int viewRow = row, viewCol = col;
+  const int pitch = width + gap;
+
+  clicks.lastClick = con.TickCount();
+  clicks.upSinceClick = false;
+  clicks.pairable = false;
+  if (top < 1) top = 1;
+  top -= (top - 1) % rows;
+
+  auto draw = [&] {
+    con.HideMouse();
+    for (int k = 0; k < cols; ++k) {
+      for (int j = 1; j <= rows; ++j) {
+        const int n = top + k * rows + j - 1;
+        std::string text;
+        int attr = normalAttr;
+        if (n <= count) {
+          text = ItemText(items, base, n).substr(0, width);
+          if (n == selected) attr = highlightAttr;
+        }
+        text.resize(width, ' ');
+        con.PrintAt(text, viewRow + j - 1, viewCol + k * pitch, attr);
+      }
+    }
+    con.ShowMouse();
+  };
+
+  // The item under a cell: 0 when the cell is outside the item columns (a gap, outside the
+  // view); items past the last count as the last.
+  auto itemAt = [&](int r, int c) {
+    if (r < viewRow || r > viewRow + rows - 1 || c < viewCol) return 0;
+    const int k = (c - viewCol) / std::max(pitch, 1);
+    if (k >= cols || c - viewCol - k * pitch >= width) return 0;
+    return top + k * rows + (r - viewRow);
+  };
+
+  bool doubleClick = false;
+  int pointerRow = row, pointerCol = col;
+  draw();
+  for (;;) {
+    if (doubleClick) {
+      key = kDoubleClick;
+      row = pointerRow;
+      col = pointerCol;
+      return;
+    }
+    if (con.PeekKey() != 0) {
+      const int code = KeyCodeOf(con.PollKey());
+      const int oldSelected = selected, oldTop = top;
+      switch (code) {
+        case -scan::Down:
+          if (selected < count) {
+            ++selected;
+            if (selected - top >= rows * cols) top += rows;
+          }
+          break;
+        case -scan::Up:
+          if (selected > 1) {
+            --selected;
+            if (selected < top) top -= rows;
+          }
+          break;
+        case -scan::Left:
+          if (selected <= rows) {
+            top = 1;
+            selected = 1;
+          } else {
+            selected -= rows;
+            if (selected < top) top -= rows;
+          }
+          break;
+        case -scan::Right:
+          selected = std::min(selected + rows, count);
+          if (selected - top >= rows * cols) top += rows;
+          break;
+        default:
+          key = code;
+          return;
+      }
+      if (selected != oldSelected || top != oldTop) draw();
+      continue;
+    }
+    if (!con.MousePresent()) continue;
+    int x, y, buttons;
+    con.MouseState(x, y, buttons);
+    const int r = y / Console::kCellHeight + 1, c = x / Console::kCellWidth + 1;
+    pointerRow = r;
+    pointerCol = c;
+    if (buttons != 1) {
+      clicks.lastUp = con.TickCount();
+      clicks.upSinceClick = true;
+      if (buttons == 2 || buttons == 4) {
+        key = buttons == 2 ? kMouseRight : kMouseMiddle;
+        row = r;
+        col = c;
+        return;
+      }
+      continue;
+    }
+    int n = itemAt(r, c);
+    if (n == 0) {
+      key = kMouseLeft;
+      row = r;
+      col = c;
+      return;
+    }
+    const int32_t now = con.TickCount();
+    if (clicks.upSinceClick) {
+      const int32_t previous = clicks.lastClick;
+      const bool pairs = clicks.pairable;
+      clicks.lastClick = now;
+      clicks.upSinceClick = false;
+      clicks.pairable = true;
+      if (pairs && now - previous < kDoubleClickTicks && now >= previous) doubleClick = true;
+    } else if (!clicks.pairable) {
+      // The press was held when the list was entered: it is the first click of a pair.
+      clicks.pairable = true;
+    }
+    if (n == selected) continue;
+    if (n > count) {
+      n = count;
+      if (n == selected) continue;
+    }
+    selected = n;
+    draw();
+  }
 }
 
 }  // namespace tessaly

@@ -14,8 +14,13 @@ class Console;
 // the tick of the last click registered on an item, and of the last poll that found the left
 // button up. A double click needs the button seen up in between.
 struct PickListClicks {
-  int32_t lastClick = 0;
-  int32_t lastUp = 0;
+  int32_t lastClick = 0;      // tick of the last click registered on an item (or of entry)
+  int32_t lastUp = 0;         // tick of the last poll that found the left button up
+  bool upSinceClick = false;  // the left button was seen up since lastClick
+  // lastClick is a real click a second one may pair with: one on an item, or the press that
+  // was already held when the list was entered (it brought the focus here). The entry time
+  // alone never pairs, so a single click soon after entry is not taken for a double one.
+  bool pairable = false;
 };
 
 // Shows items 1..count of `items` (item k is items[base + k - 1]; base 1 suits arrays whose
