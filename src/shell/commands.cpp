@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/dos.h"
 #include "dialogs/dialog.h"
+#include "shell/help_viewer.h"
 #include "shell/menu_table.h"
 #include "shell/shell.h"
 

@@ -60,7 +60,7 @@ class Commands {
   // What DOS Shell runs.
   CommandShellRunner commandShell = RunCommandShell;
 
-  // The dialog engine every command asks through (the shell gives it its help viewer).
+  // The dialog engine every command asks through; F1 in its lists opens the help viewer.
   DialogEngine& dialogs() { return *dialogs_; }
 
   // ---- Shared steps ----

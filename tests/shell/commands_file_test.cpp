@@ -1,0 +1,171 @@
+// Load and Merge Script through their picker, and DOS Shell.
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "shell/command_fixture.h"
+
+namespace tessaly {
+namespace {
+
+using testing::CommandFixture;
+
+std::string ScreenDump(const Screen& s) {
+  std::string out;
+  for (int row = 1; row <= s.rows(); ++row) out += ScreenText(s, row) + "\n";
+  return out;
+}
+
+TEST(LoadScript, PickedFileReplacesTheScriptAndTheCursorGoesHome) {
+  CommandFixture f;
+  f.tree.Write("SHOWS/THREE.SPT", "one\r\ntwo\r\nthree\r\n");
+  f.Line(7) = "old";
+  f.st().topLine = 4;
+  f.PickName("THREE");  // the mask's extension is added
+  ASSERT_TRUE(f.Run(1, 2));
+  EXPECT_EQ(f.Line(1), "one");
+  EXPECT_EQ(f.Line(3), "three");
+  EXPECT_EQ(f.Line(4), "");
+  EXPECT_EQ(f.Line(7), "");
+  // The path is used complete, not shortened.
+  EXPECT_EQ(f.state().ScriptPath, "C:\\SHOWS\\THREE.SPT");
+  EXPECT_EQ(f.st().cursorLine, 1);
+  EXPECT_EQ(f.st().cursorColumn, 1);
+  EXPECT_EQ(f.st().topLine, 1);
+  EXPECT_EQ(f.st().firstColumn, 1);
+  EXPECT_EQ(f.state().ActionCode, 2);
+  EXPECT_EQ(ScreenText(f.h.screen, 25, 1, 18), "C:\\SHOWS\\THREE.SPT");
+  EXPECT_EQ(f.h.screen.Attr(25, 1), 14);
+  // The progress box stays until the editor's redraw covers it.
+  EXPECT_EQ(ScreenText(f.h.screen, 13, 32, 48), "Loading file. . .") << ScreenDump(f.h.screen);
+}
+
+TEST(LoadScript, CancelledPickerChangesNothing) {
+  CommandFixture f;
+  f.Line(5) = "kept";
+  f.CancelPicker();
+  ASSERT_TRUE(f.Run(1, 2));
+  EXPECT_EQ(f.Line(5), "kept");
+  EXPECT_EQ(f.state().ScriptPath, "C:\\SHOWS\\WORKING.SPT");
+  EXPECT_EQ(f.st().cursorLine, 5);
+  EXPECT_EQ(f.state().ActionCode, 2);
+}
+
+TEST(MergeScript, LinesGoAfterTheLastNonEmptyLineWhateverTheCursor) {
+  CommandFixture f;
+  for (int i = 1; i <= 10; ++i) f.Line(i) = i == 4 ? "" : "line " + std::to_string(i);
+  f.st().lastLine = 10;
+  f.st().cursorLine = 2;
+  f.tree.Write("SHOWS/MORE.SPT", "m1\r\nm2\r\n");
+  f.PickName("MORE.SPT");
+  ASSERT_TRUE(f.Run(1, 4));
+  EXPECT_EQ(f.Line(4), "");  // an empty line inside the old script stays
+  EXPECT_EQ(f.Line(10), "line 10");
+  EXPECT_EQ(f.Line(11), "m1");
+  EXPECT_EQ(f.Line(12), "m2");
+  EXPECT_EQ(f.Line(13), "");
+  EXPECT_EQ(f.state().ScriptPath, "C:\\SHOWS\\WORKING.SPT");
+  EXPECT_EQ(f.st().cursorLine, 2);
+  EXPECT_EQ(f.state().ActionCode, 2);
+  EXPECT_EQ(ScreenText(f.h.screen, 13, 32, 48), "Merging file. . .") << ScreenDump(f.h.screen);
+}
+
+TEST(MergeScript, CancelledPickerChangesNothing) {
+  CommandFixture f;
+  f.Line(1) = "only";
+  f.st().lastLine = 1;
+  f.CancelPicker();
+  ASSERT_TRUE(f.Run(1, 4));
+  EXPECT_EQ(f.Line(2), "");
+  EXPECT_EQ(f.state().ActionCode, 2);
+}
+
+TEST(DosShell, MessageThenTheShellWithTheTerminalGivenBackThenTheScreen) {
+  CommandFixture f;
+  std::string seenRow1;
+  int seenAttr = -1, suspendsDuring = -1;
+  std::string seenNote;
+  f.cmds.commandShell = [&](const std::string& note) {
+    seenRow1 = ScreenText(f.h.screen, 1);
+    seenAttr = f.h.screen.Attr(1, 1);
+    suspendsDuring = f.h.io.suspends();
+    seenNote = note;
+    return std::string();
+  };
+  ASSERT_TRUE(f.Run(1, 11));
+  EXPECT_EQ(seenNote, "Type EXIT to return to Tessaly");
+  EXPECT_EQ(seenRow1.substr(0, 30), "Type EXIT to return to Tessaly");
+  EXPECT_EQ(seenAttr, 10);
+  EXPECT_EQ(suspendsDuring, 1);
+  // The screen back: cleared, rows 1 and 25 drawn again, the editor redraws the rest.
+  EXPECT_NE(ScreenText(f.h.screen, 1).find("Tessaly IV"), std::string::npos);
+  EXPECT_NE(ScreenText(f.h.screen, 25).find("F10=Run Script"), std::string::npos);
+  EXPECT_EQ(ScreenText(f.h.screen, 10), std::string(80, ' '));
+  EXPECT_EQ(f.state().ActionCode, 2);
+}
+
+TEST(DosShell, AShellThatCannotStartIsReported) {
+  CommandFixture f;
+  f.cmds.commandShell = [](const std::string&) { return std::string("cannot start /nope"); };
+  ASSERT_TRUE(f.Run(1, 11));
+  EXPECT_NE(ScreenText(f.h.screen, 25).find("cannot start /nope"), std::string::npos);
+}
+
+// The real runner with $SHELL pointing at a small program.
+class ShellVariable {
+ public:
+  explicit ShellVariable(const std::string& value) {
+    const char* old = getenv("SHELL");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("SHELL", value.c_str(), 1);
+  }
+  ~ShellVariable() {
+    if (had_) {
+      setenv("SHELL", old_.c_str(), 1);
+    } else {
+      unsetenv("SHELL");
+    }
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+TEST(RunCommandShell, RunsTheUsersShellAndWaitsForIt) {
+  testing::TempTree t;
+  const auto script = t.root() / "fakeshell";
+  const auto marker = t.root() / "ran";
+  t.Write("fakeshell", "#!/bin/sh\nsleep 0.2\necho $# > \"" + marker.string() + "\"\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  ShellVariable v(script.string());
+  EXPECT_EQ(RunCommandShell("note"), "");
+  // Waited for: the marker is there, and the shell got no arguments (an interactive shell).
+  EXPECT_EQ(t.Read("ran"), "0\n");
+}
+
+TEST(RunCommandShell, AMissingShellIsReportedNotHidden) {
+  ShellVariable v("/nonexistent/shell");
+  const std::string why = RunCommandShell("note");
+  EXPECT_NE(why.find("/nonexistent/shell"), std::string::npos) << why;
+}
+
+TEST(RunCommandShell, WithoutShellVariableBinShIsUsed) {
+  ShellVariable v("");
+  // /bin/sh reads its commands from standard input: give it one that ends at once.
+  testing::TempTree t;
+  t.Write("in", "exit 0\n");
+  const int saved = dup(STDIN_FILENO);
+  FILE* in = fopen((t.root() / "in").c_str(), "r");
+  ASSERT_NE(in, nullptr);
+  dup2(fileno(in), STDIN_FILENO);
+  const std::string why = RunCommandShell("note");
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  fclose(in);
+  EXPECT_EQ(why, "");
+}
+
+}  // namespace
+}  // namespace tessaly
