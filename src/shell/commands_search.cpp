@@ -196,6 +196,8 @@ std::string Commands::SendToPrinter(const std::string& command, const std::strin
   } else {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
+  // Nothing else of this program (the terminal above all) is handed on.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   // The command gets the usual SIGPIPE even when this program ignores it.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
