@@ -1,10 +1,15 @@
 // tessaly [options] [SCRIPT]
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "console/dos.h"
 #include "console/keytest.h"
 #include "console/terminal.h"
 #include "shell/options.h"
+#include "shell/shell.h"
 
 using namespace tessaly;
 
@@ -29,9 +34,36 @@ int main(int argc, char** argv) {
   ConsoleOptions console;
   console.monitorType = options.mono ? 1 : 7;
   console.quiet = options.quiet;
-  // Until the program's start-up lands, every start shows the key test.
-  return RunOnTerminal(terminal, console, [](Console& con, TerminalBackend&) {
-    RunKeyTest(con);
+  if (options.keytest) {
+    return RunOnTerminal(terminal, console, [](Console& con, TerminalBackend&) {
+      RunKeyTest(con);
+      return 0;
+    });
+  }
+
+  // The drives: C: the parent of the start directory, Z: the root, then the --drive mounts.
+  std::vector<char> cwd(4096);
+  if (getcwd(cwd.data(), cwd.size()) == nullptr) {
+    perror("tessaly: the current directory");
+    return 1;
+  }
+  std::vector<DriveMount> mounts;
+  for (const auto& [letter, dir] : options.drives) mounts.push_back({letter, dir});
+  Dos dos(cwd.data(), mounts);
+  if (!dos.StartupError().empty()) {
+    fprintf(stderr, "tessaly: %s\n", dos.StartupError().c_str());
+    return 2;
+  }
+  if (!options.printer.empty()) dos.SetPrinterCommand(options.printer);
+
+  ShellOptions shellOptions;
+  shellOptions.arguments = options.arguments;
+  shellOptions.anyArgument = !options.noArguments;
+  shellOptions.player = options.player;
+  return RunOnTerminal(terminal, console, [&](Console& con, TerminalBackend&) {
+    Shell shell(con, dos, shellOptions);
+    shell.StartUp();
+    shell.MainLoop();
     return 0;
   });
 }

@@ -12,6 +12,7 @@
 #include "console/dos.h"
 #include "console/keys.h"
 #include "shell/commands.h"
+#include "shell/help_viewer.h"
 #include "shell/menu_table.h"
 #include "shell/progress_box.h"
 #include "shell/script_file.h"
@@ -68,6 +69,10 @@ Shell::Shell(Console& con, Dos& dos, ShellOptions options)
       options_(std::move(options)),
       editor_(std::make_unique<Editor>(con)),
       picker_(std::make_unique<FilePicker>(con, dos)),
+      dialogs_(std::make_unique<DialogEngine>(
+          con, [this](const std::string& topic) { ShowHelpTopic(topic); })),
+      pullDown_(std::make_unique<PullDown>(
+          con, [this](const std::string& topic) { ShowHelpTopic(topic); })),
       commands_(std::make_unique<Commands>(*this)),
       launcher_(ExecPlayer) {}
 
@@ -79,8 +84,8 @@ void Shell::StartUp() {
   ShellState& s = state_;
   int mouse = 0;
   con_.InitMouse(mouse);
-  s.mouseFlag = mouse;
-  s.monitorType = con_.MonitorType();
+  s.MenuColours[menu_word::kMouse] = mouse;
+  s.MenuColours[menu_word::kMonitor] = con_.MonitorType();
   s.PictureMask = kDefaultPictureMask;
 
   const bool handOver = dos_.FileExists(kHandOverFileName) != 0;
@@ -231,13 +236,42 @@ std::string Shell::HostPath(const std::string& dosPath) {
   return dos_.HostPath(dosPath);
 }
 
-// The placeholders of the pull-down menu until its module is there: no bar, and a menu that is
-// left at once with Escape.
-void Shell::SetMenuColours() {}
-void Shell::FillMenuTables() {}
-void Shell::DrawMenuBarNow() {}
+void Shell::ShowHelpTopic(const std::string& topic) {
+  ShowHelp(con_, topic);
+}
+
+// ---------------------------------------------------------------- the menus
+
+void Shell::SetMenuColours() {
+  MenuColours& c = state_.MenuColours;
+  c[menu_word::kBar] = 112;
+  c[menu_word::kFrame] = 112;
+  c[menu_word::kText] = 112;
+  c[menu_word::kInactive] = 120;
+  c[menu_word::kHighlight] = 14;
+}
+
+void Shell::FillMenuTables() {
+  ShellState& s = state_;
+  s.MenuTable = MenuTable();
+  s.MenuStatus = MenuStatus();
+  for (int item = 0; item <= kMenuLastItem; ++item) {
+    for (int menu = 1; menu <= kMenuCount; ++menu) {
+      s.MenuTable(item, menu) = kMenuTexts[item][menu - 1];
+      s.MenuStatus(item, menu) = MenuItemInactive(item, menu) ? 1 : 0;
+    }
+  }
+  s.MenuTable(0, 0) = "\xf0";
+}
+
+void Shell::DrawMenuBarNow() {
+  DrawMenuBar(con_, state_.MenuTable, state_.MenuColours[menu_word::kBar]);
+}
+
 void Shell::RunPullDownMenu() {
-  state_.MenuKey = CharKey(kEscape);
+  ShellState& s = state_;
+  pullDown_->PullDownMenu(s.MenuTable, s.MenuStatus, s.currentMenu, s.currentItem, s.MenuKey,
+                          s.ActionCode, s.MenuColours);
 }
 
 bool Shell::LoadScript() {
@@ -304,7 +338,8 @@ bool Shell::MergeScript(const std::string& file) {
 }
 
 void Shell::ProgressBox(const std::string& text, int width) {
-  DrawProgressBox(con_, text, width, 112, 112);  // the menu colours of frame and active item
+  DrawProgressBox(con_, text, width, state_.MenuColours[menu_word::kFrame],
+                  state_.MenuColours[menu_word::kText]);
 }
 
 void Shell::PickFile(std::string& spec, std::string& result, const std::string& title) {

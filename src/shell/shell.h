@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "dialogs/dialog.h"
+#include "dialogs/pulldown.h"
 #include "editor/editor.h"
 #include "picker/picker.h"
 
@@ -54,9 +56,9 @@ struct ShellState {
   std::array<int, 4> carried = {0, 0, 0, 0};  // hand-over integers, written back unchanged
   std::string commandTail;  // non-option arguments: joined, leading blanks off, a..z upper case
 
-  // Menu colours and flags (the menu's colour record once it lands): mouse present -1/0, the
-  // display adapter type.
-  int mouseFlag = 0, monitorType = 7;
+  tessaly::MenuTable MenuTable;    // (item 0..17, menu 0..7); element (0, 0) is character 240
+  tessaly::MenuStatus MenuStatus;  // nonzero: inactive (the Tools menu, "Glyphex Commands")
+  tessaly::MenuColours MenuColours = {};  // the menu's colour record, also the progress box's
 
   bool quit = false;  // Alt+F1 (or Quit) was handled: MainLoop returns
 
@@ -90,6 +92,10 @@ class Shell {
   Console& console() { return con_; }
   Dos& dos() { return dos_; }
   Editor& editor() { return *editor_; }
+  DialogEngine& dialogs() { return *dialogs_; }
+  PullDown& pullDown() { return *pullDown_; }
+  // Shows a topic of the help file (the menus' and dialogs' F1).
+  void ShowHelpTopic(const std::string& topic);
 
   // Rows 1 and 25: the title line with the picture type, the script path and the key hints.
   void DrawTitleLines();
@@ -150,6 +156,8 @@ class Shell {
   ShellState state_;
   std::unique_ptr<Editor> editor_;
   std::unique_ptr<FilePicker> picker_;
+  std::unique_ptr<DialogEngine> dialogs_;
+  std::unique_ptr<PullDown> pullDown_;
   std::unique_ptr<Commands> commands_;
   PlayerLauncher launcher_;
 };

@@ -53,7 +53,7 @@ TEST(ProgressBoxTest, SeveralLinesGrowTheBox) {
   HeadlessConsole h;
   h.con.Locate(5, 1);
   DrawProgressBox(h.con, "one two three", 5, 112, 112);  // 3 lines
-  EXPECT_EQ(h.screen.Char(5, 36), 201);  // w = 9, left = 36
+  EXPECT_EQ(h.screen.Char(5, 36), 201);                  // w = 9, left = 36
   EXPECT_EQ(ScreenText(h.screen, 8, 38, 42), "three");
   EXPECT_EQ(h.screen.Char(9, 36), 200);
   EXPECT_EQ(h.screen.Attr(10, 38), 8);

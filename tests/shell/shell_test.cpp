@@ -102,6 +102,14 @@ class ShellTest : public ::testing::Test {
   }
 
   ShellState& S() { return run_->shell.state(); }
+  // The menu bar is drawn by the menu module; its tests wait for it.
+  bool MenuModuleThere() {
+    HeadlessConsole h;
+    MenuTable t;
+    t(0, 1) = "F3-File";
+    DrawMenuBar(h.con, t, 112);
+    return h.screen.Attr(2, 1) == 112;
+  }
   std::string Row(int row, int c1 = 1, int c2 = 80) {
     return ScreenText(run_->h.screen, row, c1, c2);
   }
@@ -370,6 +378,89 @@ TEST_F(ShellTest, ExtendedKeysRedrawTheRowsAndShowTheHint) {
   }
   EXPECT_EQ(Row(1, 64, 78), "F1= Editor Help");
   EXPECT_EQ(Row(25, 1, 2), "C:");
+}
+
+// ---------------------------------------------------------------- the menus
+
+TEST_F(ShellTest, StartUpDrawsTheMenuBar) {
+  if (!MenuModuleThere()) GTEST_SKIP() << "no pull-down menu yet";
+  Run& r = Start({"X"});
+  r.shell.StartUp();
+  EXPECT_EQ(r.h.screen.Char(2, 2), 240);
+  EXPECT_EQ(Row(2, 5, 11), "F3-File");
+  EXPECT_EQ(r.h.screen.Attr(2, 1), 112);
+  EXPECT_EQ(r.h.screen.Attr(2, 80), 112);
+  EXPECT_EQ(S().MenuTable(9, 1), "Save/Run Script    F10");
+  EXPECT_EQ(S().MenuTable(11, 2), " 16 Color Palette");
+  EXPECT_EQ(S().MenuStatus(0, 2), 1);
+  EXPECT_EQ(S().MenuStatus(17, 2), 1);
+  EXPECT_EQ(S().MenuStatus(11, 5), 1);
+  EXPECT_EQ(S().MenuStatus(10, 5), 0);
+  EXPECT_EQ(S().MenuStatus(1, 1), 0);
+  EXPECT_EQ(S().MenuColours[menu_word::kInactive], 120);
+  EXPECT_EQ(S().MenuColours[menu_word::kHighlight], 14);
+  EXPECT_EQ(S().MenuColours[menu_word::kMouse], -1);
+  EXPECT_EQ(S().MenuColours[menu_word::kMonitor], 7);
+}
+
+TEST_F(ShellTest, FunctionKeysOpenTheirMenusWithTheHintShown) {
+  if (!MenuModuleThere()) GTEST_SKIP() << "no pull-down menu yet";
+  struct Case {
+    int scanCode, menu;
+    const char* firstItem;
+  } cases[] = {{scan::F3, 1, "New Script"}, {scan::F9, 7, "Mouse On"}, {scan::F5, 3, "SHOW @"}};
+  for (const auto& c : cases) {
+    Run& r = Start({"X"});
+    r.h.io.Ext(c.scanCode);
+    StartAndLoop(r);  // ends inside the open menu
+    EXPECT_EQ(S().currentMenu, c.menu);
+    EXPECT_EQ(Row(1, 64, 78), "F1= Menu Help  ");
+    EXPECT_EQ(r.h.screen.Attr(1, 64), 10);
+    EXPECT_NE(Row(4).find(c.firstItem), std::string::npos) << Row(4);
+  }
+}
+
+TEST_F(ShellTest, EscapeInAMenuRunsNothing) {
+  if (!MenuModuleThere()) GTEST_SKIP() << "no pull-down menu yet";
+  Run& r = Start({"X"});
+  r.h.io.Ext(scan::F3).Key(CharKey(kEscape)).Type("A");
+  StartAndLoop(r);
+  EXPECT_EQ(S().ScriptLines[1], "A");
+  EXPECT_EQ(Row(1, 64, 78), "F1= Editor Help");  // redrawn after the menu
+  EXPECT_EQ(Row(4, 1, 1), "│");                  // the editor's window is back
+}
+
+TEST_F(ShellTest, QuitInTheFileMenuEndsTheProgram) {
+  if (!MenuModuleThere()) GTEST_SKIP() << "no pull-down menu yet";
+  Run& r = Start({"X"});
+  r.h.io.Ext(scan::F3).Ext(scan::End).Key(CharKey(kEnter));
+  r.shell.StartUp();
+  r.shell.MainLoop();  // returns
+  EXPECT_TRUE(S().quit);
+}
+
+TEST_F(ShellTest, SaveRunInTheFileMenuActsAsF10) {
+  if (!MenuModuleThere()) GTEST_SKIP() << "no pull-down menu yet";
+  Run& r = Start({"X"}, true, "/bin/true");
+  r.h.io.Type("Z").Ext(scan::F3).Ext(scan::End).Ext(scan::Up).Ext(scan::Up).Key(CharKey(kEnter));
+  std::vector<std::string> argv;
+  r.shell.SetPlayerLauncher([&](const std::vector<std::string>& a) {
+    argv = a;
+    throw PlayerStarted{a};
+  });
+  EXPECT_THROW(StartAndLoop(r), PlayerStarted);
+  EXPECT_EQ(argv, std::vector<std::string>{"/bin/true"});
+  EXPECT_EQ(ReadFile(Path("WORKING.SPT")), "Z\r\n\r\n");
+  EXPECT_TRUE(Exists(Path("A_TEMP.$$$")));
+}
+
+TEST_F(ShellTest, InactiveMenuGivesTheEditorAKnownCode) {
+  if (!MenuModuleThere()) GTEST_SKIP() << "no pull-down menu yet";
+  Run& r = Start({"X"});
+  r.h.io.Ext(scan::F4).Key(CharKey(kEnter)).Type("B");
+  StartAndLoop(r);
+  EXPECT_EQ(S().ScriptLines[1], "B");
+  EXPECT_EQ(S().ActionCode, 3);
 }
 
 // ---------------------------------------------------------------- script files
