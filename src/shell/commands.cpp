@@ -7,7 +7,6 @@
 #include "console/console.h"
 #include "console/dos.h"
 #include "dialogs/dialog.h"
-#include "shell/help_viewer.h"
 #include "shell/menu_table.h"
 #include "shell/shell.h"
 
@@ -18,8 +17,7 @@ namespace {
 constexpr int kDialogPlacement = 0, kDialogFrame = 12, kDialogColour = 112;
 }  // namespace
 
-Commands::Commands(Shell& shell)
-    : shell_(shell), dialogs_(std::make_unique<DialogEngine>(shell.console())) {}
+Commands::Commands(Shell& shell) : shell_(shell) {}
 
 Commands::~Commands() = default;
 
@@ -211,12 +209,12 @@ bool Commands::RunDialogArrays() {
   int frame = kDialogFrame;
   bool cancelled = false;
   do {
-    dialogs_->RunDialog(choice, DialogText, DialogResult, DialogList, kDialogPlacement, frame,
-                        kDialogColour, action);
+    shell_.dialogs().RunDialog(choice, DialogText, DialogResult, DialogList, kDialogPlacement,
+                               frame, kDialogColour, action);
     if (action == 4 && (choice == 1 || choice == 101 || choice == 2 || choice == -1)) {
       action = 5;
-      dialogs_->RunDialog(choice, DialogText, DialogResult, DialogList, kDialogPlacement, frame,
-                          kDialogColour, action);
+      shell_.dialogs().RunDialog(choice, DialogText, DialogResult, DialogList, kDialogPlacement,
+                                 frame, kDialogColour, action);
       cancelled = choice == 2 || choice == -1;
     }
   } while (action != 0);

@@ -21,7 +21,6 @@ namespace tessaly {
 
 class Shell;
 class Console;
-class DialogEngine;
 struct ShellState;
 struct EditorState;
 
@@ -59,9 +58,6 @@ class Commands {
 
   // What DOS Shell runs.
   CommandShellRunner commandShell = RunCommandShell;
-
-  // The dialog engine every command asks through; F1 in its lists opens the help viewer.
-  DialogEngine& dialogs() { return *dialogs_; }
 
   // ---- Shared steps ----
   // Each returns false when the user cancelled (or the step otherwise ended the command); the
@@ -172,7 +168,6 @@ class Commands {
   Console& con();
 
   Shell& shell_;
-  std::unique_ptr<DialogEngine> dialogs_;
 };
 
 }  // namespace tessaly
