@@ -106,7 +106,7 @@ void PickerControls::ExplodePanel(int r1, int c1, int r2, int c2) {
 // ---------------------------------------------------------------- name field
 
 void PickerControls::SelectAllField(std::string& text, int left, int right, int numeric, int& key,
-                                    int& row, int& cursor) {
+                                    int& row, int& col, int& cursor) {
   const int width = right - left + 1;
   if (width < 1) {
     key = 0;
@@ -128,15 +128,36 @@ void PickerControls::SelectAllField(std::string& text, int left, int right, int 
     con_.PollKey();
   altReturned_ = 0;
 
+  int buttons = 0, pointerRow = 0, pointerCol = 0;
   for (;;) {
     if (con_.PeekKey() != 0) break;
-    int x, y, b;
-    con_.MouseState(x, y, b);
-    if (b != 0) break;
+    int x, y;
+    con_.MouseState(x, y, buttons);
+    if (buttons != 0) {
+      pointerRow = y / Console::kCellHeight + 1;
+      pointerCol = x / Console::kCellWidth + 1;
+      break;
+    }
   }
   con_.PrintAt(buffer, row, left, kNormal);
+  col = left;
 
   const int waiting = con_.PeekKey();
+  if (waiting == 0) {
+    // The click that ended the wait has been seen here, so it is answered here, as the text
+    // field would: on the field it places the cursor, anywhere else it ends the editing.
+    if (buttons == 1 && pointerRow == row && pointerCol >= left && pointerCol <= right) {
+      cursor = pointerCol;
+    } else {
+      key = buttons == 1 ? kMouseLeft : buttons == 2 ? kMouseRight : kMouseMiddle;
+      row = pointerRow;
+      col = pointerCol;
+      cursor = left;
+      int status, count, x, y;
+      con_.MouseButtonPresses(1, status, count, x, y);
+      return;
+    }
+  }
   if (IsAltKey(waiting)) {
     // Hot keys belong to the caller: hand it over without editing, still queued.
     key = waiting;
@@ -154,6 +175,7 @@ void PickerControls::SelectAllField(std::string& text, int left, int right, int 
     cursor = left;
     int status, count, x, y;
     con_.MouseButtonPresses(1, status, count, x, y);
+    col = c;
   }
   row = r;
   text = buffer.substr(0, std::clamp(length, 0, width));

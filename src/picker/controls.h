@@ -70,9 +70,11 @@ class PickerControls {
 
   // Edits text in the cells left..right of the text cursor's row; printable input first erases
   // the old text, which is shown selected. numeric: only number characters are accepted. Returns
-  // the key that ended the editing, the row, and the cursor column.
+  // the key that ended the editing and the cursor column; row is the field's row, or after a
+  // mouse code (1000..1002) row and col are the pointer's cell. An Alt key is returned without
+  // editing and left queued.
   void SelectAllField(std::string& text, int left, int right, int numeric, int& key, int& row,
-                      int& cursor);
+                      int& col, int& cursor);
 
   // A framed list of entries[1..n] (12-character cells, element 0 not used) with its frame's
   // top-left corner at the text cursor, rows x cols entries, running down the columns. mode < 2

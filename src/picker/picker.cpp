@@ -459,7 +459,7 @@ void FilePicker::PickFile(std::string& spec, std::string& result, const std::str
         con_.Locate(top_ + 2, kFieldLeft, 1);
         std::string text = field_;
         int cursor = 0;
-        controls_.SelectAllField(text, kFieldLeft, kFieldRight, 0, key, row, cursor);
+        controls_.SelectAllField(text, kFieldLeft, kFieldRight, 0, key, row, col, cursor);
         const bool changed = text != field_;
         field_ = text;
         if (key == kEscape || key == kMouseRight) {
@@ -471,9 +471,7 @@ void FilePicker::PickFile(std::string& spec, std::string& result, const std::str
         } else if (key == -scan::ShiftTab || key == -scan::Up) {
           focus = kCancel;
         } else if (key == kMouseLeft) {
-          int x, y, b;
-          con_.MouseState(x, y, b);
-          ClickRule(y / Console::kCellHeight + 1, x / Console::kCellWidth + 1, focus, clickMoved);
+          ClickRule(row, col, focus, clickMoved);
         }
         if (changed) out = TypedName();
         break;
