@@ -357,7 +357,16 @@ void Console::Idle() {
   ++emptyPolls_;
   if (emptyPolls_ < 2) return;
   Flush();
-  if (emptyPolls_ >= 3 && keys_.empty()) input_.WaitForInput(100);
+  // Events already read (mouse reports held back until looked at, keys behind them) are not a
+  // reason to wait for the terminal.
+  if (emptyPolls_ >= 3 && keys_.empty() && pending_.empty()) input_.WaitForInput(100);
+}
+
+void Console::DiscardKeys() {
+  PumpInput();
+  keys_.clear();
+  // Keys that came after a mouse report not yet applied were typed before now, too.
+  std::erase_if(pending_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Key; });
 }
 
 std::string Console::PollKey() {
@@ -384,8 +393,7 @@ int Console::PeekKey() {
 }
 
 int Console::FlushAndReadKey() {
-  PumpInput();
-  keys_.clear();
+  DiscardKeys();
   for (;;) {
     std::string k = PollKey();
     if (!k.empty()) return KeyCodeOf(k);
@@ -528,8 +536,7 @@ void Console::MouseHotSpot(const std::vector<HotSpot>& table, int n, int& row, i
 }
 
 int Console::WaitKeyOrClick(int& row, int& col) {
-  PumpInput();
-  keys_.clear();
+  DiscardKeys();
   int x, y, b;
   if (mousePresent_) {
     do {

@@ -155,6 +155,7 @@ class Console {
   };
   void WriteChars(const std::string& s, int row, int col, int attr);
   void PumpInput();
+  void DiscardKeys();
   void NotePoll(bool foundSomething);
   void ApplyMouse(const InputEvent& ev);
   void ObserveMouse();

@@ -95,6 +95,7 @@ bool HeadlessBackend::NextEvent(InputEvent& ev) {
 }
 
 void HeadlessBackend::WaitForInput(int ms) {
+  ++waits_;
   if (script_.empty()) throw InputExhausted();
   if (FrontWaiting()) {
     Item& w = script_.front();

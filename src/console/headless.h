@@ -43,6 +43,7 @@ class HeadlessBackend : public Display, public InputSource {
   void Resume(Screen&) override { ++resumes_; }
   int bells() const { return bells_; }
   int presents() const { return presents_; }
+  int waits() const { return waits_; }  // calls of WaitForInput
   int suspends() const { return suspends_; }
 
   // ---- InputSource ----
@@ -65,7 +66,7 @@ class HeadlessBackend : public Display, public InputSource {
   int64_t nowMs_;
   int heldButtons_ = 0;
   bool mousePresent_ = true;
-  int bells_ = 0, presents_ = 0, suspends_ = 0, resumes_ = 0;
+  int bells_ = 0, presents_ = 0, suspends_ = 0, resumes_ = 0, waits_ = 0;
 };
 
 // A console on the headless backend, ready for tests.

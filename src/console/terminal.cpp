@@ -346,6 +346,11 @@ void TerminalBackend::PutCursor(const Screen& screen) {
 void TerminalBackend::Present(Screen& screen) {
   if (suspended_ || restored_) return;
   HandleSignals();
+  if (screen.rows() != impl_->config.rows) {
+    // The text mode changed (25 rows for the help viewer): the size needed changes with it.
+    impl_->config.rows = screen.rows();
+    CheckSize();
+  }
   if (tooSmall_) return;
   if (repaintAll_) {
     screen.MarkAllDirty();
