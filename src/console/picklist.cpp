@@ -19,6 +19,32 @@ const std::string& ItemText(const StringArray& items, int base, int k) {
 
 }  // namespace
 
+void DrawPickList(Console& con, const StringArray& items, int selected, int& top, int count,
+                  int normalAttr, int highlightAttr, int rows, int cols, int gap, int row,
+                  int col, int base) {
+  rows = std::max(rows, 1);
+  cols = std::max(cols, 1);
+  count = std::max(count, 1);
+  const int width = static_cast<int>(ItemText(items, base, 1).size());
+  if (top < 1) top = 1;
+  top -= (top - 1) % rows;
+  con.HideMouse();
+  for (int k = 0; k < cols; ++k) {
+    for (int j = 1; j <= rows; ++j) {
+      const int n = top + k * rows + j - 1;
+      std::string text;
+      int attr = normalAttr;
+      if (n <= count) {
+        text = ItemText(items, base, n).substr(0, width);
+        if (n == selected) attr = highlightAttr;
+      }
+      text.resize(width, ' ');
+      con.PrintAt(text, row + j - 1, col + k * (width + gap), attr);
+    }
+  }
+  con.ShowMouse();
+}
+
 void PickList(Console& con, const StringArray& items, int& selected, int& top, int count,
               int& key, int normalAttr, int highlightAttr, int rows, int cols, int gap, int& row,
               int& col, PickListClicks& clicks, int base) {
@@ -36,21 +62,8 @@ void PickList(Console& con, const StringArray& items, int& selected, int& top, i
   top -= (top - 1) % rows;
 
   auto draw = [&] {
-    con.HideMouse();
-    for (int k = 0; k < cols; ++k) {
-      for (int j = 1; j <= rows; ++j) {
-        const int n = top + k * rows + j - 1;
-        std::string text;
-        int attr = normalAttr;
-        if (n <= count) {
-          text = ItemText(items, base, n).substr(0, width);
-          if (n == selected) attr = highlightAttr;
-        }
-        text.resize(width, ' ');
-        con.PrintAt(text, viewRow + j - 1, viewCol + k * pitch, attr);
-      }
-    }
-    con.ShowMouse();
+    DrawPickList(con, items, selected, top, count, normalAttr, highlightAttr, rows, cols, gap,
+                 viewRow, viewCol, base);
   };
 
   // The item under a cell: 0 when the cell is outside the item columns (a gap, outside the

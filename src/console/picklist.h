@@ -40,4 +40,10 @@ void PickList(Console& con, const StringArray& items, int& selected, int& top, i
               int& key, int normalAttr, int highlightAttr, int rows, int cols, int gap, int& row,
               int& col, PickListClicks& clicks, int base = 1);
 
+// Draws the view of PickList (the same cells, attributes and top adjustment) and returns: for
+// callers that show a list before it takes the keyboard.
+void DrawPickList(Console& con, const StringArray& items, int selected, int& top, int count,
+                  int normalAttr, int highlightAttr, int rows, int cols, int gap, int row,
+                  int col, int base = 1);
+
 }  // namespace tessaly

@@ -42,7 +42,8 @@ struct DialogLayout {
   std::vector<Control> controls;  // indexed like DialogText; element 0 unused
   std::vector<HotSpot> hotSpots;  // buttons first, then the other controls in order
   int buttons = 0;                // B
-  int optionCount = 0, lastOption = 0, firstOption = 0;
+  std::vector<int> options;       // the option buttons' indices, in order (one group)
+  std::vector<int> buttonColumns; // where each button's text starts on row bottom - 1
   int list = 0, listWidth = 0, listColumns = 1, listRows = 0;
   int top = 0, left = 0, bottom = 0, right = 0, height = 0, width = 0;
   int highlight = 0;  // attribute of the default button's "<" and ">"
@@ -65,8 +66,31 @@ class DialogEngine {
   // The layout of the dialog last opened.
   const DialogLayout& layout() const { return layout_; }
   bool open() const { return open_; }
+  // The index in DialogText of the control that has the keyboard.
+  int focus() const { return focus_; }
 
  private:
+  void Open(StringArray& text, StringArray& results, StringArray& list, int placement,
+            int& frameCode, int colour);
+  void Layout(StringArray& text, StringArray& results, const StringArray& list, int placement);
+  void Draw(const StringArray& text, StringArray& results, StringArray& list, int frameCode);
+  // One event; returns the new ActionCode (3 or 4).
+  int Event(int& choice, StringArray& text, StringArray& results, StringArray& list);
+  int KeyStep(int code, int& choice, StringArray& text, StringArray& results);
+  int ControlStep(bool mousePress, int& choice, StringArray& text, StringArray& results,
+                  StringArray& list);
+  int UseButton(int d, int& choice, const StringArray& text);
+  int Cancel(int& choice);
+  void Close(int choice, StringArray& results);
+  void PaintButtons();
+  void PaintPressed(int button, int attr);
+  void PlaceCursor();
+  void SelectOption(int option, StringArray& results);
+  void ToggleCheck(StringArray& results);
+  int NextFocus(int from, int step) const;
+  int HotSpotAt(int row, int col) const;
+  int Kind(int i) const;
+
   Console& con_;
   HelpCallback help_;
   DialogLayout layout_;
@@ -75,10 +99,14 @@ class DialogEngine {
   int colour_ = 112, frame_ = 2;
   int focus_ = 0, defaultButton_ = 1, selectedOption_ = 0;
   bool inGroup_ = false, mouse_ = false, pressed_ = false, pending_ = false;
-  int lastHit_ = 0, lastKey_ = 0;
+  int lastHit_ = 0, lastKey_ = 0, pressedButton_ = 0;
   int fieldCursor_ = 0;
   int listSelected_ = 1, listTop_ = 1;
   PickListClicks clicks_;
+  // A key the engine hands to its own next event (the dummy key of the opening, a Tab or
+  // Shift+Tab from a field or the list). Kept here rather than in the keyboard queue, so keys
+  // the user typed ahead are not thrown away.
+  std::string queued_;
   StringArray savedResults_;
   std::vector<uint16_t> saved_;
 };
