@@ -376,7 +376,11 @@ INSTANTIATE_TEST_SUITE_P(
                      [](HeadlessBackend& io) { io.Key(CharKey(kTab)).Key(" "); }, 1},
         ProtocolCase{"ClickCancel", [](HeadlessBackend& io) { io.Click(16, 44); }, -1},
         ProtocolCase{"ClickOk", [](HeadlessBackend& io) { io.Click(16, 35); }, 1},
-        ProtocolCase{"RightClickOk", [](HeadlessBackend& io) { io.Click(16, 35, 2); }, 1},
+        // The right button acts like the left one on a control (in a field it stays there).
+        ProtocolCase{"TabThenRightClickCancel",
+                     [](HeadlessBackend& io) { io.Key(CharKey(kTab)).Click(16, 44, 2); }, -1},
+        ProtocolCase{"RightClickInTheFieldStays",
+                     [](HeadlessBackend& io) { io.Click(16, 44, 2).Key(CharKey(kEnter)); }, 1},
         ProtocolCase{"PressOkMoveOffRelease",
                      [](HeadlessBackend& io) {
                        io.Press(16, 35).Move(3, 3).Release(3, 3).Key(CharKey(kEscape));
