@@ -17,7 +17,7 @@ namespace {
 
 const std::string kBinary = TESSALY_BINARY;
 
-std::string Run(const std::string& cmd) {
+std::string Sh(const std::string& cmd) {
   std::string out;
   FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
   if (!p) return out;
@@ -46,28 +46,33 @@ bool Exists(const std::string& p) {
   return stat(p.c_str(), &st) == 0;
 }
 
-// A tmux server of its own, killed at the end.
+// A tmux server of its own for each start of the program, killed at the end (a server that is
+// still going away must not take the next start's commands).
 class Tmux {
  public:
-  Tmux() { name_ = "tessaly-program-" + std::to_string(getpid()); }
-  ~Tmux() { Run(Base() + " kill-server"); }
+  ~Tmux() { Stop(); }
   std::string Base() const { return "tmux -L " + name_ + " -f /dev/null"; }
-
-  // Starts command in dir in a new window (the first one, or a new one replacing it).
-  void Start(const std::string& dir, const std::string& command) {
-    Run(Base() + " kill-server");
-    Run(Base() + " start-server \\; set -g default-terminal tmux-256color \\; set -s " +
-        "escape-time 10 \\; set -g remain-on-exit on \\; new-session -d -x 80 -y 25 -c " +
-        Quote(dir) + " " + Quote("exec " + command));
+  void Stop() {
+    if (!name_.empty()) Sh(Base() + " kill-server");
   }
-  std::string Capture() const { return Run(Base() + " capture-pane -p -t 0"); }
+
+  // Starts command in dir in a server of its own; its exit status goes to dir/status.txt.
+  void Start(const std::string& dir, const std::string& command) {
+    Stop();
+    static int starts = 0;
+    name_ = "tessaly-program-" + std::to_string(getpid()) + "-" + std::to_string(++starts);
+    Sh(Base() + " start-server \\; set -g default-terminal tmux-256color \\; set -s " +
+       "escape-time 10 \\; set -g remain-on-exit on \\; new-session -d -x 80 -y 25 -c " +
+       Quote(dir) + " " + Quote(command + "; echo $? > status.txt"));
+  }
+  std::string Capture() const { return Sh(Base() + " capture-pane -p -t 0"); }
   std::string Format(const std::string& f) const {
-    std::string s = Run(Base() + " display-message -p -t 0 " + Quote(f));
+    std::string s = Sh(Base() + " display-message -p -t 0 " + Quote(f));
     while (!s.empty() && s.back() == '\n') s.pop_back();
     return s;
   }
-  void Keys(const std::string& keys) const { Run(Base() + " send-keys -t 0 " + keys); }
-  void Literal(const std::string& text) const { Run(Base() + " send-keys -t 0 -l " + Quote(text)); }
+  void Keys(const std::string& keys) const { Sh(Base() + " send-keys -t 0 " + keys); }
+  void Literal(const std::string& text) const { Sh(Base() + " send-keys -t 0 -l " + Quote(text)); }
   bool WaitFor(const std::string& text) const {
     for (int i = 0; i < 100; ++i) {
       if (Capture().find(text) != std::string::npos) return true;
@@ -75,12 +80,11 @@ class Tmux {
     }
     return false;
   }
-  // Waits until the pane's program has ended and its exit status is known (tmux may mark the
-  // pane dead before it has collected the status).
+  // Waits until the pane's program has ended. (Its exit status is taken by the wrapper shell
+  // of Start: tmux here does not always collect it.)
   bool WaitDead() const {
     for (int i = 0; i < 100; ++i) {
-      const std::string f = Format("#{pane_dead}:#{pane_dead_status}");
-      if (f.size() > 2 && f.substr(0, 2) == "1:") return true;
+      if (Format("#{pane_dead}") == "1") return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -120,8 +124,8 @@ TEST(TmuxProgramTest, F10HandsOverAndTheNextStartResumes) {
   ASSERT_TRUE(t.WaitFor("CLR 1")) << t.Capture();
   t.Keys("F10");
   ASSERT_TRUE(t.WaitDead()) << t.Capture();
-  EXPECT_EQ(t.Format("#{pane_dead}:#{pane_dead_status}"), "1:0");
-  EXPECT_EQ(t.Format("#{alternate_on}"), "0");  // the terminal was given back first
+  EXPECT_EQ(ReadFile(dir + "/status.txt"), "0\n");  // the player's
+  EXPECT_EQ(t.Format("#{alternate_on}"), "0");      // the terminal was given back first
   EXPECT_EQ(ReadFile(dir + "/WORKING.SPT"), "SHOW @ 100,50 PIC1.PCX 14\r\nCLR 1\r\n\r\n");
   EXPECT_EQ(ReadFile(dir + "/args.txt"), "0\n");  // no arguments: not even the script path
   const std::string handed = ReadFile(dir + "/handed.txt");
@@ -139,7 +143,7 @@ TEST(TmuxProgramTest, F10HandsOverAndTheNextStartResumes) {
   EXPECT_FALSE(Exists(dir + "/A_TEMP.$$$"));
   t.Keys("M-F1");
   ASSERT_TRUE(t.WaitDead()) << t.Capture();
-  EXPECT_EQ(t.Format("#{pane_dead}:#{pane_dead_status}"), "1:0");
+  EXPECT_EQ(ReadFile(dir + "/status.txt"), "0\n");
   EXPECT_EQ(ReadFile(dir + "/WORKING.SPT"), "SHOW @ 100,50 PIC1.PCX 14\r\nCLR 1\r\n\r\n");
 
   std::string cmd = "rm -rf '" + root + "'";
