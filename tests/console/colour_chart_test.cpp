@@ -102,5 +102,17 @@ TEST(ColourChartTest, MouseClickChoosesOrCancels) {
   }
 }
 
+TEST(ColourChartTest, KeyboardChartIgnoresTheMouse) {
+  HeadlessConsole h;
+  int present = 0;
+  h.con.InitMouse(present);
+  h.con.Locate(5, 18);
+  h.io.Click(21, 28).Key(CharKey(kEnter));
+  int colour = 11, status = 0;
+  ColourChart(h.con, colour, 14, status);
+  EXPECT_EQ(colour, 11);
+  EXPECT_EQ(status, kChartConfirmed);
+}
+
 }  // namespace
 }  // namespace tessaly

@@ -380,6 +380,37 @@ TEST_F(ShellTest, ExtendedKeysRedrawTheRowsAndShowTheHint) {
   EXPECT_EQ(Row(25, 1, 2), "C:");
 }
 
+TEST_F(ShellTest, AltKeysRunTheirMenuCommands) {
+  struct Case {
+    int scanCode, menu, item;
+  } cases[] = {{scan::AltN, 1, 1},  {scan::AltL, 1, 2},  {scan::AltF, 1, 3},  {scan::AltM, 1, 4},
+               {scan::AltF2, 1, 7}, {scan::AltF3, 1, 8}, {scan::AltF9, 3, 4}, {scan::AltS, 3, 1},
+               {scan::AltC, 3, 2},  {scan::AltA, 3, 3},  {scan::AltZ, 5, 1},  {scan::AltQ, 5, 6},
+               {scan::AltX, 3, 8}};
+  for (const auto& c : cases) {
+    Run& r = Start({"X"});
+    r.shell.StartUp();
+    S().currentMenu = S().currentItem = 0;
+    r.h.io.Ext(c.scanCode);
+    try {
+      r.shell.MainLoop();  // the command may wait in its dialog: the input ends there
+    } catch (const InputExhausted&) {
+    }
+    EXPECT_EQ(S().currentMenu, c.menu) << "scan " << c.scanCode;
+    EXPECT_EQ(S().currentItem, c.item) << "scan " << c.scanCode;
+  }
+}
+
+TEST_F(ShellTest, AltNStartsANewScript) {
+  WriteFile(Path("SHOW1.SPT"), "OLD\r\n");
+  Run& r = Start({"SHOW1"});
+  r.h.io.Ext(scan::AltN).Type("N");
+  StartAndLoop(r);
+  EXPECT_EQ(S().ScriptPath, "C:\\SHOWS\\WORKING.SPT");
+  EXPECT_EQ(S().ScriptLines[1], "N");
+  EXPECT_EQ(Row(25, 1, 20), "C:\\SHOWS\\WORKING.SPT");
+}
+
 // ---------------------------------------------------------------- the menus
 
 TEST_F(ShellTest, StartUpDrawsTheMenuBar) {
