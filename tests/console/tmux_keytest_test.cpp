@@ -176,7 +176,11 @@ TEST_P(TmuxKeyTest, KeysMouseAndColoursComeThrough) {
       << before;  // bright yellow
 
   // Glyphs of the low codes are glyphs, not control codes.
-  EXPECT_NE(t.Capture().find("☺ ☻ ♥ ♦"), std::string::npos);
+  EXPECT_NE(t.Capture().find("  0   ☺ ☻ ♥ ♦ ♣ ♠ • ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼ ► ◄ ↕ ‼ ¶ § ▬ ↨ ↑ ↓ → ← ∟ ↔ ▲ ▼ "),
+            std::string::npos)
+      << t.Capture();
+  EXPECT_NE(t.Capture().find("224 α ß Γ π Σ σ µ τ Φ Θ Ω δ ∞ φ ε ∩ ≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈ ° ∙ · √ ⁿ ² ■"),
+            std::string::npos);
 
   t.Keys("M-F1");
   ASSERT_TRUE(t.WaitDead()) << t.Capture();

@@ -1,0 +1,281 @@
+// The terminal backend on a pseudo-terminal: what it writes, what it reads, its modes.
+#include "console/terminal.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "console/keys.h"
+#include "console/screen.h"
+
+namespace tessaly {
+namespace {
+
+class Pty {
+ public:
+  Pty(int rows = 25, int cols = 80) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ok_ = openpty(&master_, &slave_, nullptr, nullptr, &ws) == 0;
+  }
+  ~Pty() {
+    if (slave_ >= 0) close(slave_);
+    CloseMaster();
+  }
+  bool ok() const { return ok_; }
+  int slave() const { return slave_; }
+  void CloseMaster() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+  void Type(const std::string& bytes) {
+    if (write(master_, bytes.data(), bytes.size()) < 0) ADD_FAILURE() << "write to the pty";
+  }
+  // Everything written to the terminal so far (waits until it stops coming).
+  std::string Output() {
+    std::string out;
+    char buf[8192];
+    for (;;) {
+      pollfd p = {master_, POLLIN, 0};
+      if (poll(&p, 1, 60) <= 0) break;
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+  }
+  bool Canonical() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return (t.c_lflag & ICANON) != 0 && (t.c_lflag & ECHO) != 0;
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  bool ok_ = false;
+};
+
+TerminalConfig ConfigFor(const Pty& pty, const char* term = "xterm-256color") {
+  TerminalConfig c;
+  c.inFd = pty.slave();
+  c.outFd = pty.slave();
+  c.term = term;
+  c.handleSignals = false;  // the test process keeps its own handlers
+  return c;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseUtf8Locale();
+    if (!pty_.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+  }
+  std::unique_ptr<TerminalBackend> Open(const char* term = "xterm-256color") {
+    std::string error;
+    auto b = TerminalBackend::Open(ConfigFor(pty_, term), error);
+    EXPECT_TRUE(b) << error;
+    return b;
+  }
+  // Waits for the next event (up to about a second).
+  bool Next(TerminalBackend& b, InputEvent& ev) {
+    for (int i = 0; i < 40; ++i) {
+      if (b.NextEvent(ev)) return true;
+      b.WaitForInput(25);
+    }
+    return false;
+  }
+  Pty pty_;
+};
+
+TEST_F(TerminalTest, RefusesWhatIsNotATerminal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  TerminalConfig c;
+  c.inFd = fds[0];
+  c.outFd = fds[1];
+  c.handleSignals = false;
+  std::string error;
+  EXPECT_FALSE(TerminalBackend::Open(c, error));
+  EXPECT_NE(error.find("terminal"), std::string::npos) << error;
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST_F(TerminalTest, RefusesAnUnknownTerminalType) {
+  std::string error;
+  EXPECT_FALSE(TerminalBackend::Open(ConfigFor(pty_, "no-such-terminal-here"), error));
+  EXPECT_NE(error.find("no-such-terminal-here"), std::string::npos) << error;
+  EXPECT_TRUE(pty_.Canonical());  // nothing was changed
+}
+
+TEST_F(TerminalTest, TakesTheTerminalAndGivesItBack) {
+  {
+    auto b = Open();
+    const std::string start = pty_.Output();
+    EXPECT_NE(start.find("\x1B[?1049h"), std::string::npos);  // the alternate screen
+    EXPECT_NE(start.find("\x1B[?1002h\x1B[?1006h"), std::string::npos);  // mouse reports
+    EXPECT_FALSE(pty_.Canonical());
+  }
+  const std::string end = pty_.Output();
+  EXPECT_NE(end.find("\x1B[?1006l"), std::string::npos);
+  EXPECT_NE(end.find("\x1B[?1002l"), std::string::npos);
+  EXPECT_NE(end.find("\x1B[?1049l"), std::string::npos);
+  EXPECT_TRUE(pty_.Canonical());
+}
+
+TEST_F(TerminalTest, DecodesTheTerminalsBytes) {
+  auto b = Open();
+  pty_.Type("\x1B[1;2C" "a" "\x1B[<0;10;5M");
+  InputEvent ev;
+  ASSERT_TRUE(Next(*b, ev));
+  EXPECT_EQ(ev.key, ExtKey(scan::Right));
+  EXPECT_TRUE(ev.shift);
+  ASSERT_TRUE(Next(*b, ev));
+  EXPECT_EQ(ev.key, "a");
+  ASSERT_TRUE(Next(*b, ev));
+  EXPECT_EQ(ev.kind, InputEvent::Kind::Mouse);
+  EXPECT_EQ(ev.row, 5);
+  EXPECT_EQ(ev.col, 10);
+  EXPECT_EQ(ev.buttons, 1);
+  // A lone ESC: Escape once its timeout has run out.
+  pty_.Type("\x1B");
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Next(*b, ev));
+  const auto took = std::chrono::steady_clock::now() - t0;
+  EXPECT_EQ(ev.key, "\x1B");
+  EXPECT_GE(took, std::chrono::milliseconds(kEscapeTimeoutMs - 5));
+}
+
+TEST_F(TerminalTest, ACharacterWithoutACodePageFormRingsTheBell) {
+  auto b = Open();
+  pty_.Output();
+  pty_.Type("\xE2\x82\xAC");  // the euro sign
+  InputEvent ev;
+  EXPECT_FALSE(Next(*b, ev));
+  EXPECT_EQ(pty_.Output(), "\a");
+}
+
+TEST_F(TerminalTest, CellsGoOutAsGlyphsNeverAsControlCodes) {
+  auto b = Open();
+  Screen screen(25);
+  for (int c = 0; c < 32; ++c) screen.SetCell(1, c + 1, static_cast<uint16_t>(c | (0x1E << 8)));
+  screen.SetCell(2, 1, static_cast<uint16_t>(127 | (0x07 << 8)));
+  screen.SetCell(2, 2, static_cast<uint16_t>(219 | (0x07 << 8)));
+  screen.SetCell(2, 3, static_cast<uint16_t>(0x9B | (0x07 << 8)));  // "¢", C1 CSI in Latin-1
+  pty_.Output();
+  b->Present(screen);
+  const std::string out = pty_.Output();
+  EXPECT_NE(out.find("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"), std::string::npos);
+  EXPECT_NE(out.find("⌂█¢"), std::string::npos);
+  for (unsigned char c : out) {
+    const bool motion = c == 0x1B || c == '\r' || c == '\n' || c == '\b' || c == '\t';
+    EXPECT_TRUE(c >= 0x20 || motion) << "control byte " << static_cast<int>(c);
+  }
+  // Nothing changed: nothing goes out.
+  b->Present(screen);
+  EXPECT_EQ(pty_.Output(), "");
+  // One cell changed: a few bytes, not a repaint.
+  screen.SetCell(10, 10, static_cast<uint16_t>('x' | (0x4F << 8)));
+  b->Present(screen);
+  const std::string one = pty_.Output();
+  EXPECT_NE(one.find('x'), std::string::npos);
+  EXPECT_LT(one.size(), 50u);
+}
+
+TEST_F(TerminalTest, CursorPositionVisibilityAndShape) {
+  auto b = Open();
+  Screen screen(25);
+  screen.cursorRow = 5;
+  screen.cursorCol = 7;
+  b->Present(screen);
+  std::string out = pty_.Output();
+  EXPECT_NE(out.find("\x1B[5;7H"), std::string::npos) << ::testing::PrintToString(out);
+  EXPECT_NE(out.find("\x1B[4 q"), std::string::npos);  // lines 6..7: an underline
+  screen.cursorStart = 0;
+  screen.cursorEnd = 7;
+  b->Present(screen);
+  out = pty_.Output();
+  EXPECT_NE(out.find("\x1B[2 q"), std::string::npos) << ::testing::PrintToString(out);  // block
+  screen.cursorVisible = false;
+  b->Present(screen);
+  out = pty_.Output();
+  EXPECT_NE(out.find("\x1B[?25l"), std::string::npos) << ::testing::PrintToString(out);
+}
+
+TEST_F(TerminalTest, SuspendGivesNormalModesAndResumeTakesThemBack) {
+  auto b = Open();
+  Screen screen(25);
+  b->Present(screen);
+  pty_.Output();
+  b->Suspend();
+  EXPECT_TRUE(pty_.Canonical());
+  const std::string off = pty_.Output();
+  EXPECT_NE(off.find("\x1B[?1002l"), std::string::npos);
+  EXPECT_NE(off.find("\x1B[?1049l"), std::string::npos);
+  b->Bell();  // not while the other program has the terminal
+  pty_.Type("typed for the shell");
+  b->Resume(screen);
+  b->Present(screen);
+  EXPECT_FALSE(pty_.Canonical());
+  const std::string on = pty_.Output();
+  EXPECT_NE(on.find("\x1B[?1002h\x1B[?1006h"), std::string::npos);
+  EXPECT_NE(on.find("\x1B[?1049h"), std::string::npos);
+  // No bell (a BEL that ends an OSC sequence of ncurses' own is not one).
+  std::string bells = on;
+  for (size_t p; (p = bells.find("\x1B]104\a")) != std::string::npos;) bells.erase(p, 6);
+  EXPECT_EQ(bells.find('\a'), std::string::npos) << ::testing::PrintToString(on);
+  EXPECT_NE(on.find("\x1B[4 q"), std::string::npos);  // the cursor shape: an underline
+  InputEvent ev;
+  EXPECT_FALSE(b->NextEvent(ev));  // what was typed meanwhile was not for this program
+}
+
+TEST_F(TerminalTest, AHangUpEndsTheInput) {
+  auto b = Open();
+  EXPECT_FALSE(b->TerminationRequested());
+  pty_.CloseMaster();
+  InputEvent ev;
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 10; ++i) {
+          b->NextEvent(ev);
+          b->WaitForInput(20);
+        }
+      },
+      InputClosed);
+  EXPECT_TRUE(b->TerminationRequested());
+}
+
+TEST_F(TerminalTest, ASmallTerminalShowsTheNotice) {
+  Pty small(20, 70);
+  ASSERT_TRUE(small.ok());
+  std::string error;
+  auto b = TerminalBackend::Open(ConfigFor(small), error);
+  ASSERT_TRUE(b) << error;
+  EXPECT_TRUE(b->TooSmall());
+  Screen screen(25);
+  screen.SetCell(1, 1, static_cast<uint16_t>('Q' | (0x07 << 8)));
+  b->Present(screen);
+  const std::string out = small.Output();
+  EXPECT_NE(out.find("needs a terminal of 80 x 25; this one is 70 x 20"), std::string::npos);
+  EXPECT_EQ(out.find('Q'), std::string::npos);
+}
+
+TEST_F(TerminalTest, ClockIsTimeOfDay) {
+  auto b = Open();
+  const int64_t a = b->NowMs();
+  EXPECT_GE(a, 0);
+  EXPECT_LT(a, 24LL * 3600 * 1000);
+  b->SleepMs(30);
+  const int64_t d = b->NowMs() - a;
+  EXPECT_TRUE((d >= 29 && d < 1000) || d < 0);  // d < 0 only across midnight
+}
+
+}  // namespace
+}  // namespace tessaly
