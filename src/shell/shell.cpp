@@ -108,6 +108,7 @@ void Shell::StartUp() {
                (dir == "\\" ? dir : dir + "\\");
 
   s.ScriptLines = MakeScriptLines();
+  cleanLines_ = s.ScriptLines;
   EditorState& st = s.EditorState;
   st.height = 20;
   st.width = 80;
@@ -292,6 +293,7 @@ bool Shell::LoadScript() {
   s.ScriptLines = MakeScriptLines();
   std::vector<std::string> lines = SplitScriptText(bytes);
   for (size_t i = 0; i < lines.size(); ++i) s.ScriptLines[i + 1] = std::move(lines[i]);
+  cleanLines_ = s.ScriptLines;
   if (s.ExitKey == "NOPE") {
     s.ExitKey.clear();
     return true;
@@ -317,6 +319,7 @@ bool Shell::SaveScript() {
     ShowStatusMessage("Not saved (" + ErrorReason(errno, host) + "): " + s.ScriptPath);
     return false;
   }
+  cleanLines_ = s.ScriptLines;
   con_.PrintAt(s.ScriptPath, kStatusRow, 1, kYellow);
   return true;
 }
@@ -503,6 +506,7 @@ void Shell::RunMenuCommand(int menu, int item) {
 
 void Shell::NewScript() {
   state_.ScriptLines = MakeScriptLines();
+  cleanLines_ = state_.ScriptLines;
   state_.ScriptPath = state_.StartDir + "WORKING.SPT";
   EditorState& st = state_.EditorState;
   st.cursorLine = st.cursorColumn = st.topLine = st.firstColumn = 1;

@@ -116,6 +116,10 @@ class Shell {
   // line 2000. False (nothing changed, row 25 says why) when it cannot be read.
   bool MergeScript(const std::string& file);
 
+  // True when ScriptLines differ from the script as it was last loaded, saved or started
+  // anew (what a recovery copy is for).
+  bool ScriptChanged() const { return state_.ScriptLines != cleanLines_; }
+
   // The host path of a DOS path (through the drive mapping).
   std::string HostPath(const std::string& dosPath);
 
@@ -160,6 +164,7 @@ class Shell {
   std::unique_ptr<PullDown> pullDown_;
   std::unique_ptr<Commands> commands_;
   PlayerLauncher launcher_;
+  tessaly::ScriptLines cleanLines_ = MakeScriptLines();  // as last loaded or saved
 };
 
 }  // namespace tessaly

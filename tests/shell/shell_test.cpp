@@ -578,6 +578,25 @@ TEST_F(ShellTest, MergeAppendsAfterTheLastLineWithText) {
   EXPECT_EQ(S().ScriptLines.size(), 2001u);
 }
 
+TEST_F(ShellTest, ScriptChangedFollowsLoadsSavesAndEdits) {
+  WriteFile(Path("A.SPT"), "ONE\r\n");
+  Run& r = Start({"A"});
+  r.h.io.Type("X");
+  StartAndLoop(r);
+  EXPECT_TRUE(r.shell.ScriptChanged());
+  ASSERT_TRUE(r.shell.SaveScript());
+  EXPECT_FALSE(r.shell.ScriptChanged());
+  ASSERT_TRUE(r.shell.MergeScript("C:\\SHOWS\\A.SPT"));
+  EXPECT_TRUE(r.shell.ScriptChanged());
+  ASSERT_TRUE(r.shell.LoadScript());
+  EXPECT_FALSE(r.shell.ScriptChanged());
+  r.shell.RunMenuCommand(1, 1);
+  EXPECT_FALSE(r.shell.ScriptChanged());
+  Run& r2 = Start({"A"});
+  r2.shell.StartUp();
+  EXPECT_FALSE(r2.shell.ScriptChanged());
+}
+
 TEST_F(ShellTest, SaveIntoAMissingDirectoryFails) {
   Run& r = Start({"X"});
   r.shell.StartUp();
