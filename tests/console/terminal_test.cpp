@@ -189,6 +189,37 @@ TEST_F(TerminalTest, CellsGoOutAsGlyphsNeverAsControlCodes) {
   EXPECT_LT(one.size(), 50u);
 }
 
+TEST_F(TerminalTest, PcColoursAsTerminalColours) {
+  struct Case {
+    const char* term;
+    const char* yellowOnBlue;   // attribute 0x1E
+    const char* blinkLightRed;  // attribute 0x9C: light red, blinking, on blue
+  };
+  // PC colour numbers swap bits 0 and 2 to become ANSI ones (PC 1 blue is ANSI 4); bright
+  // foregrounds are real colours with 16 colours, bold with 8.
+  const Case cases[] = {
+      {"xterm-256color", "\x1B[93m\x1B[44mA", "5m\x1B[91m\x1B[44mB"},
+      {"tmux-256color", "\x1B[93m\x1B[44mA", "5m\x0F\x1B[91m\x1B[44mB"},  // SI: its sgr
+      {"xterm", "1m\x1B[33m\x1B[44mA", "1;5m\x1B[31m\x1B[44mB"},
+  };
+  for (const Case& c : cases) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    std::string error;
+    auto b = TerminalBackend::Open(ConfigFor(pty, c.term), error);
+    ASSERT_TRUE(b) << error;
+    Screen screen(25);
+    b->Present(screen);
+    pty.Output();
+    screen.SetCell(3, 3, static_cast<uint16_t>('A' | (0x1E << 8)));
+    screen.SetCell(3, 4, static_cast<uint16_t>('B' | (0x9C << 8)));
+    b->Present(screen);
+    const std::string out = pty.Output();
+    EXPECT_NE(out.find(c.yellowOnBlue), std::string::npos) << c.term << ::testing::PrintToString(out);
+    EXPECT_NE(out.find(c.blinkLightRed), std::string::npos) << c.term << ::testing::PrintToString(out);
+  }
+}
+
 TEST_F(TerminalTest, CursorPositionVisibilityAndShape) {
   auto b = Open();
   Screen screen(25);
