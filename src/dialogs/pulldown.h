@@ -78,9 +78,34 @@ class PullDown {
   void PullDownMenu(const MenuTable& table, const MenuStatus& status, int& menu, int& item,
                     std::string& MenuKey, int& ActionCode, const MenuColours& colours);
 
+  // Where the open menu's box stands (for tests): left border column, widest item, item count.
+  int boxLeft() const { return L_; }
+  int boxWidth() const { return W_; }
+  int itemCount() const { return C_; }
+
  private:
+  void OpenMenu();
+  void Highlight();
+  bool Selectable(int item) const;
+  int FirstSelectable() const;
+  int LastSelectable() const;
+  int TitleZoneAt(int col) const;
+  bool InItemArea(int row, int col) const;
+  void RestoreScreen();
+
   Console& con_;
   MenuHelpCallback help_;
+  // Working state of one call.
+  const MenuTable* table_ = nullptr;
+  const MenuStatus* status_ = nullptr;
+  const MenuColours* colours_ = nullptr;
+  int menu_ = 0, item_ = 0, prevMenu_ = 0, prevItem_ = 0;
+  int L_ = 0, W_ = 0, C_ = 0;
+  bool selectable_ = false;
+  bool boxOpen_ = false;
+  int titleHighlight_ = 15;
+  std::vector<uint16_t> barSave_, boxSave_;
+  int boxSaveRight_ = 0;
 };
 
 }  // namespace tessaly
