@@ -14,6 +14,10 @@
 #include "console/keys.h"
 #include "console/screen.h"
 
+// ncurses keeps the block it sets up before a terminal type is known when the type turns out
+// to be unknown; nothing can free it. Under LeakSanitizer that one block is expected.
+extern "C" const char* __lsan_default_suppressions() { return "leak:new_prescr\n"; }
+
 namespace tessaly {
 namespace {
 
