@@ -1,6 +1,5 @@
 // Search Script, Search/Replace and Print Script.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,8 @@
 
 #include "console/dos.h"
 #include "console/headless.h"
+#include "console/keys.h"
+#include "shell/command_fixture.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
 
@@ -15,11 +16,7 @@ namespace tessaly {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string MakeDir() {
-  char name[] = "/tmp/tessaly_search_XXXXXX";
-  return mkdtemp(name);
-}
+using testing::CommandFixture;
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -36,29 +33,14 @@ fs::path WriteScript(const fs::path& dir, const std::string& name, const std::st
   return p;
 }
 
-// A shell on a headless console, started in a fresh temporary directory.
-struct Rig {
-  Rig() : dir(MakeDir()), dos(dir.string()), shell(h.con, dos, ShellOptions{}) {
-    shell.state().StartDir = "C:\\" + dir.filename().string() + "\\";
-  }
-  ~Rig() { fs::remove_all(dir); }
-  ScriptLines& lines() { return shell.state().ScriptLines; }
-  EditorState& st() { return shell.state().EditorState; }
-  // Runs the command; false when it was still waiting for keys the script does not hold.
-  bool Run(int menu, int item) {
-    try {
-      shell.RunMenuCommand(menu, item);
-      return true;
-    } catch (const InputExhausted&) {
-      return false;
-    }
-  }
-
-  HeadlessConsole h;
-  fs::path dir;
-  Dos dos;
-  Shell shell;
-};
+// The two rows of a print failure's reason, as one text.
+std::string MessageRows(CommandFixture& f) {
+  auto row = [&](int r) {
+    std::string t = ScreenText(f.h.screen, r, 9, 71);
+    return t.substr(0, t.find_last_not_of(' ') + 1);
+  };
+  return row(11) + " " + row(12);
+}
 
 struct ReplaceCase {
   const char* line;
@@ -103,18 +85,19 @@ TEST(ReplaceInLine, EveryMatchReplacedCaseBlindWithWildcards) {
 }
 
 TEST(SendToPrinter, TheCommandGetsThePrintoutOnItsStandardInput) {
-  const fs::path dir = MakeDir();
+  testing::TempTree tree;
+  const fs::path& dir = tree.root();
   const fs::path out = dir / "printed";
   WriteScript(dir, "printer", "cat > \"$1\"\n");
   const std::string printout = "SHOW @ 100,50 PIC1.PCX 14\r\n\r\nCLR\r\n\f";
   EXPECT_EQ(Commands::SendToPrinter((dir / "printer").string() + "  " + out.string(), printout),
             "");
   EXPECT_EQ(ReadAll(out), printout);
-  fs::remove_all(dir);
 }
 
 TEST(SendToPrinter, FailuresAreReportedWithTheReason) {
-  const fs::path dir = MakeDir();
+  testing::TempTree tree;
+  const fs::path& dir = tree.root();
   WriteScript(dir, "refuses", "cat > /dev/null\necho 'no default destination' >&2\nexit 3\n");
   WriteScript(dir, "quits", "exit 0\n");
   WriteScript(dir, "badinterp", "");
@@ -138,19 +121,18 @@ TEST(SendToPrinter, FailuresAreReportedWithTheReason) {
   // pipe.
   why = Commands::SendToPrinter((dir / "quits").string(), std::string(1 << 20, 'x'));
   EXPECT_NE(why.find("did not take the whole printout"), std::string::npos) << why;
-  fs::remove_all(dir);
 }
 
 // ---- Print Script ----
 
 TEST(PrintScript, EveryLineOfTheRangeAndAFormFeedReachThePrinter) {
-  Rig r;
-  const fs::path out = r.dir / "printed";
-  WriteScript(r.dir, "printer", "cat > \"$1\"\n");
-  r.dos.SetPrinterCommand((r.dir / "printer").string() + " " + out.string());
-  r.lines()[1] = "SHOW @ 100,50 PIC1.PCX 14";
-  r.lines()[3] = "CLR 1,10,0,0,639,479";
-  r.lines()[4] = "";
+  CommandFixture r;
+  const fs::path out = r.tree.root() / "printed";
+  WriteScript(r.tree.root(), "printer", "cat > \"$1\"\n");
+  r.dos.SetPrinterCommand((r.tree.root() / "printer").string() + " " + out.string());
+  r.Line(1) = "SHOW @ 100,50 PIC1.PCX 14";
+  r.Line(3) = "CLR 1,10,0,0,639,479";
+  r.Line(4) = "";
   r.st().lastLine = 3;
   r.st().cursorLine = 2;
   ASSERT_TRUE(r.Run(1, 6));
@@ -161,25 +143,25 @@ TEST(PrintScript, EveryLineOfTheRangeAndAFormFeedReachThePrinter) {
   EXPECT_EQ(ScreenText(r.h.screen, 13, 61, 61), "╝");
   EXPECT_EQ(r.h.screen.Attr(12, 21), 15);
   EXPECT_EQ(r.h.io.bells(), 0);
-  EXPECT_EQ(r.shell.state().ActionCode, 2);
-  EXPECT_EQ(r.lines()[1], "SHOW @ 100,50 PIC1.PCX 14");
+  EXPECT_EQ(r.state().ActionCode, 2);
+  EXPECT_EQ(r.Line(1), "SHOW @ 100,50 PIC1.PCX 14");
 }
 
 TEST(PrintScript, AnEmptyScriptSendsOneEmptyLineAndAFormFeed) {
-  Rig r;
-  const fs::path out = r.dir / "printed";
-  WriteScript(r.dir, "printer", "cat > \"$1\"\n");
-  r.dos.SetPrinterCommand((r.dir / "printer").string() + " " + out.string());
+  CommandFixture r;
+  const fs::path out = r.tree.root() / "printed";
+  WriteScript(r.tree.root(), "printer", "cat > \"$1\"\n");
+  r.dos.SetPrinterCommand((r.tree.root() / "printer").string() + " " + out.string());
   ASSERT_TRUE(r.Run(1, 6));
   EXPECT_EQ(ReadAll(out), "\r\n\f");
 }
 
 TEST(PrintScript, TheRangeNeverGoesPastLine2000) {
-  Rig r;
-  const fs::path out = r.dir / "printed";
-  WriteScript(r.dir, "printer", "cat > \"$1\"\n");
-  r.dos.SetPrinterCommand((r.dir / "printer").string() + " " + out.string());
-  for (int n = 1; n <= 2000; ++n) r.lines()[n] = "x";
+  CommandFixture r;
+  const fs::path out = r.tree.root() / "printed";
+  WriteScript(r.tree.root(), "printer", "cat > \"$1\"\n");
+  r.dos.SetPrinterCommand((r.tree.root() / "printer").string() + " " + out.string());
+  for (int n = 1; n <= 2000; ++n) r.Line(n) = "x";
   r.st().lastLine = 2000;
   ASSERT_TRUE(r.Run(1, 6));
   std::string expected;
@@ -189,8 +171,8 @@ TEST(PrintScript, TheRangeNeverGoesPastLine2000) {
 
 TEST(PrintScript, NotReadyAsksAgainOnTheSpaceBarAndAnyOtherKeyReturns) {
   for (const char* key : {"\x1b", "q", "\r"}) {
-    Rig r;
-    r.dos.SetPrinterCommand((r.dir / "no-such-printer").string());
+    CommandFixture r;
+    r.dos.SetPrinterCommand((r.tree.root() / "no-such-printer").string());
     r.h.io.Key(" ").Key(key);
     ASSERT_TRUE(r.Run(1, 6)) << "key " << int(key[0]);
     EXPECT_EQ(ScreenText(r.h.screen, 12, 9, 71),
@@ -201,47 +183,233 @@ TEST(PrintScript, NotReadyAsksAgainOnTheSpaceBarAndAnyOtherKeyReturns) {
     // Sound pattern 1 once for each time the message came up: the first try and the retry.
     EXPECT_EQ(r.h.io.bells(), 2);
     EXPECT_TRUE(r.h.io.ScriptEmpty());
-    EXPECT_EQ(r.shell.state().ActionCode, 2);
+    EXPECT_EQ(r.state().ActionCode, 2);
   }
 }
 
 TEST(PrintScript, AFailingPrintCommandIsReported) {
-  Rig r;
-  WriteScript(r.dir, "printer", "cat >/dev/null\necho 'lp: out of paper' >&2\nexit 1\n");
-  r.dos.SetPrinterCommand((r.dir / "printer").string());
+  CommandFixture r;
+  WriteScript(r.tree.root(), "printer", "cat >/dev/null\necho 'lp: out of paper' >&2\nexit 1\n");
+  r.dos.SetPrinterCommand((r.tree.root() / "printer").string());
   r.h.io.Key("x");
   ASSERT_TRUE(r.Run(1, 6));
-  const std::string shown =
-      ScreenText(r.h.screen, 11, 9, 71) + " " + ScreenText(r.h.screen, 12, 9, 71);
+  const std::string shown = MessageRows(r);
   EXPECT_NE(shown.find("Printing failed:"), std::string::npos) << shown;
   EXPECT_NE(shown.find("exited with status 1"), std::string::npos) << shown;
   EXPECT_NE(shown.find("out of paper"), std::string::npos) << shown;
   EXPECT_EQ(ScreenText(r.h.screen, 14, 9, 46), "Press any key to return to the editor.");
   EXPECT_EQ(r.h.io.bells(), 1);
   EXPECT_TRUE(r.h.io.ScriptEmpty());  // the message waited for the key
-  EXPECT_EQ(r.shell.state().ActionCode, 2);
+  EXPECT_EQ(r.state().ActionCode, 2);
 }
 
-}  // namespace
-}  // namespace tessaly
-
-namespace tessaly {
-namespace {
-
 TEST(PrintScript, APrintCommandThatCannotStartIsReported) {
-  Rig r;
+  CommandFixture r;
   // Found and executable, so the printer counts as ready, but its interpreter does not exist.
-  std::ofstream(r.dir / "printer") << "#!/nonexistent/interpreter\n";
-  fs::permissions(r.dir / "printer", fs::perms::owner_all);
-  r.dos.SetPrinterCommand((r.dir / "printer").string());
+  std::ofstream(r.tree.root() / "printer") << "#!/nonexistent/interpreter\n";
+  fs::permissions(r.tree.root() / "printer", fs::perms::owner_all);
+  r.dos.SetPrinterCommand((r.tree.root() / "printer").string());
   r.h.io.Key(" ");
   ASSERT_TRUE(r.Run(1, 6));
-  const std::string shown =
-      ScreenText(r.h.screen, 11, 9, 71) + " " + ScreenText(r.h.screen, 12, 9, 71);
+  const std::string shown = MessageRows(r);
   EXPECT_NE(shown.find("cannot start"), std::string::npos) << shown;
   // Any key, the space bar too, returns: there is nothing to try again.
   EXPECT_TRUE(r.h.io.ScriptEmpty());
-  EXPECT_EQ(r.shell.state().ActionCode, 2);
+  EXPECT_EQ(r.state().ActionCode, 2);
+}
+
+// ---- Search Script and Search/Replace, through their real dialogs ----
+
+// A text field of the dialog: cleared, typed, then Tab to the next control.
+void TypeField(CommandFixture& f, const std::string& text, const char* then) {
+  f.h.io.Ext(scan::AltC);
+  f.h.io.Type(text);
+  f.h.io.Key(then);
+}
+
+void Search(CommandFixture& f, const std::string& text) {
+  TypeField(f, text, "\r");
+}
+
+void Replace(CommandFixture& f, const std::string& find, const std::string& by) {
+  TypeField(f, find, "\t");
+  TypeField(f, by, "\r");
+}
+
+void Fill(CommandFixture& f, std::initializer_list<const char*> lines) {
+  int n = 1;
+  for (const char* l : lines) f.Line(n++) = l;
+  f.st().lastLine = static_cast<int16_t>(n - 1);
+}
+
+TEST(SearchScript, FindsTheNextLineHoldingTheTextCaseBlindAndShowsItAtTheTop) {
+  CommandFixture f;
+  Fill(f, {"CLR 0,14,0,0,639,479", "Pause", "  SHOW @ 0,0 PIC1.PCX 5", "x", "show @ 1,1 A.PCX 0"});
+  f.st().cursorLine = 1;
+  Search(f, "show");
+  ASSERT_TRUE(f.Run(1, 7));
+  EXPECT_EQ(f.st().cursorLine, 3);
+  EXPECT_EQ(f.st().topLine, 3);
+  EXPECT_EQ(f.st().cursorColumn, 3);  // on the S
+  EXPECT_EQ(f.cmds.SearchText, "SHOW");
+  EXPECT_EQ(f.h.io.bells(), 0);
+  EXPECT_EQ(f.state().ActionCode, 2);
+
+  // The dialog opens with SHOW: Enter alone searches on from the line found.
+  f.h.io.Key("\r");
+  ASSERT_TRUE(f.Run(1, 7));
+  EXPECT_EQ(f.st().cursorLine, 5);
+  EXPECT_EQ(f.st().cursorColumn, 1);
+
+  // From the last matching line nothing is found: two sound patterns, the cursor stays.
+  f.h.io.Key("\r");
+  ASSERT_TRUE(f.Run(1, 7));
+  EXPECT_EQ(f.st().cursorLine, 5);
+  EXPECT_EQ(f.st().cursorColumn, 1);
+  EXPECT_EQ(f.h.io.bells(), 2);
+  EXPECT_EQ(f.state().ActionCode, 2);
+}
+
+TEST(SearchScript, DoesNotWrapAndDoesNotLookAtTheCursorLine) {
+  CommandFixture f;
+  Fill(f, {"PIC", "PIC", "other"});
+  f.st().cursorLine = 2;
+  f.st().cursorColumn = 7;
+  Search(f, "pic");
+  ASSERT_TRUE(f.Run(1, 7));
+  EXPECT_EQ(f.st().cursorLine, 2);
+  EXPECT_EQ(f.st().cursorColumn, 7);
+  EXPECT_EQ(f.h.io.bells(), 2);
+}
+
+TEST(SearchScript, AQuestionMarkMatchesOnlyItselfWhenChoosingALine) {
+  CommandFixture f;
+  Fill(f, {"start", "PIC1.PCX", "WHAT?"});
+  f.st().cursorLine = 1;
+  Search(f, "T?");
+  ASSERT_TRUE(f.Run(1, 7));
+  EXPECT_EQ(f.st().cursorLine, 3);
+  EXPECT_EQ(f.st().cursorColumn, 4);
+}
+
+TEST(SearchScript, AnEmptyTextFindsTheNextNonEmptyLineAtColumnOne) {
+  CommandFixture f;
+  Fill(f, {"one", "", "", "  four"});
+  f.st().cursorLine = 1;
+  f.st().cursorColumn = 3;
+  Search(f, "");
+  ASSERT_TRUE(f.Run(1, 7));
+  EXPECT_EQ(f.st().cursorLine, 4);
+  EXPECT_EQ(f.st().cursorColumn, 1);
+}
+
+TEST(SearchScript, CancelKeepsTheCursorAndTheLastText) {
+  CommandFixture f;
+  Fill(f, {"a", "SHOW"});
+  f.st().cursorLine = 1;
+  f.cmds.SearchText = "OLD";
+  f.h.io.Ext(scan::AltC).Type("show").Key("\x1b");
+  ASSERT_TRUE(f.Run(1, 7));
+  EXPECT_EQ(f.st().cursorLine, 1);
+  EXPECT_EQ(f.cmds.SearchText, "OLD");
+  EXPECT_EQ(f.h.io.bells(), 0);
+  EXPECT_EQ(f.state().ActionCode, 2);
+}
+
+TEST(SearchReplace, ReplacesInEveryLineAndEndsOnTheLastLineChanged) {
+  CommandFixture f;
+  Fill(f, {"SHOW @ 0,0 PIC1.PCX 5", "CLR 1,10,0,0,639,479", "pic2.pcx pic3.pcx", "Pause"});
+  f.st().cursorLine = 4;
+  Replace(f, "pic", "  IMG ");  // the replacement is trimmed
+  ASSERT_TRUE(f.Run(1, 8));
+  EXPECT_EQ(f.Line(1), "SHOW @ 0,0 IMG1.PCX 5");
+  EXPECT_EQ(f.Line(2), "CLR 1,10,0,0,639,479");
+  EXPECT_EQ(f.Line(3), "IMG2.pcx IMG3.pcx");
+  EXPECT_EQ(f.Line(4), "Pause");
+  EXPECT_EQ(f.st().cursorLine, 3);
+  EXPECT_EQ(f.st().topLine, 3);
+  EXPECT_EQ(f.st().cursorColumn, 1);
+  EXPECT_EQ(f.cmds.SearchText, "PIC");
+  EXPECT_EQ(f.cmds.ReplaceText, "IMG");
+  EXPECT_EQ(f.h.io.bells(), 0);
+  EXPECT_EQ(f.state().ActionCode, 2);
+}
+
+TEST(SearchReplace, AReplacementHoldingTheSearchTextIsNotSearchedAgain) {
+  CommandFixture f;
+  Fill(f, {"BANANA"});
+  Replace(f, "a", "aa");
+  ASSERT_TRUE(f.Run(1, 8));
+  EXPECT_EQ(f.Line(1), "BaaNaaNaa");
+  EXPECT_EQ(f.st().cursorColumn, 2);
+}
+
+TEST(SearchReplace, ShorterAndLongerReplacements) {
+  CommandFixture f;
+  Fill(f, {"FONT BIG.FNT", "X.FNT Y.FNT"});
+  Replace(f, ".fnt", "");
+  ASSERT_TRUE(f.Run(1, 8));
+  EXPECT_EQ(f.Line(1), "FONT BIG");
+  EXPECT_EQ(f.Line(2), "X Y");
+  Replace(f, "big", "ENORMOUS");
+  ASSERT_TRUE(f.Run(1, 8));
+  EXPECT_EQ(f.Line(1), "FONT ENORMOUS");
+  EXPECT_EQ(f.st().cursorLine, 1);
+  EXPECT_EQ(f.st().cursorColumn, 6);
+}
+
+TEST(SearchReplace, AQuestionMarkChoosesByItselfButReplacesAsAWildcard) {
+  CommandFixture f;
+  Fill(f, {"AB AC", "A? AB AC"});
+  Replace(f, "a?", "Z");
+  ASSERT_TRUE(f.Run(1, 8));
+  // Line 1 holds no "A?" and is not chosen; in line 2, which does, "?" matches any character.
+  EXPECT_EQ(f.Line(1), "AB AC");
+  EXPECT_EQ(f.Line(2), "Z Z Z");
+  EXPECT_EQ(f.st().cursorLine, 2);
+  EXPECT_EQ(f.st().cursorColumn, 1);
+}
+
+TEST(SearchReplace, NothingFoundSoundsTwoPatternsAndChangesNothing) {
+  CommandFixture f;
+  Fill(f, {"SHOW", "CLR"});
+  f.st().cursorLine = 2;
+  f.st().cursorColumn = 4;
+  Replace(f, "PAL", "X");
+  ASSERT_TRUE(f.Run(1, 8));
+  EXPECT_EQ(f.Line(1), "SHOW");
+  EXPECT_EQ(f.Line(2), "CLR");
+  EXPECT_EQ(f.st().cursorLine, 2);
+  EXPECT_EQ(f.st().cursorColumn, 4);
+  EXPECT_EQ(f.h.io.bells(), 2);
+}
+
+// An empty search text would match every line at column 1 without ever moving on: it replaces
+// nothing and counts as nothing found.
+TEST(SearchReplace, AnEmptySearchTextReplacesNothing) {
+  CommandFixture f;
+  Fill(f, {"SHOW", "", "CLR"});
+  f.st().cursorLine = 3;
+  Replace(f, "", "X");
+  ASSERT_TRUE(f.Run(1, 8));
+  EXPECT_EQ(f.Line(1), "SHOW");
+  EXPECT_EQ(f.Line(2), "");
+  EXPECT_EQ(f.Line(3), "CLR");
+  EXPECT_EQ(f.st().cursorLine, 3);
+  EXPECT_EQ(f.h.io.bells(), 2);
+  EXPECT_EQ(f.state().ActionCode, 2);
+}
+
+TEST(SearchReplace, CancelChangesNothing) {
+  CommandFixture f;
+  Fill(f, {"SHOW"});
+  TypeField(f, "show", "\t");
+  TypeField(f, "X", "\x1b");
+  ASSERT_TRUE(f.Run(1, 8));
+  EXPECT_EQ(f.Line(1), "SHOW");
+  EXPECT_EQ(f.cmds.SearchText, "");
+  EXPECT_EQ(f.cmds.ReplaceText, "");
+  EXPECT_EQ(f.h.io.bells(), 0);
 }
 
 }  // namespace

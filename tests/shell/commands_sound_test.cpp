@@ -1,94 +1,161 @@
-// The Sound and Mouse menus: each item's line over the cursor line and the cursor after it.
-#include <gtest/gtest.h>
-#include <stdlib.h>
+// The Sound and Mouse menu builders, driven through their real picker and dialogs: the line each
+// one writes over the cursor line, and where the cursor goes.
+#include <functional>
 
-#include <filesystem>
-
-#include "console/dos.h"
-#include "console/headless.h"
-#include "shell/commands.h"
-#include "shell/shell.h"
+#include "shell/command_fixture.h"
 
 namespace tessaly {
 namespace {
 
-// A shell on a headless console, started in a fresh temporary directory.
-struct Rig {
-  static std::string MakeDir() {
-    char name[] = "/tmp/tessaly_sound_XXXXXX";
-    return mkdtemp(name);
-  }
-  Rig() : dir(MakeDir()), dos(dir), shell(h.con, dos, ShellOptions{}) {
-    shell.state().StartDir = "C:\\" + std::filesystem::path(dir).filename().string() + "\\";
-    auto& st = shell.state().EditorState;
-    lines()[4] = "line four";
-    lines()[5] = "old text of the cursor line";
-    lines()[6] = "line six";
-    st.lastLine = 6;
-    st.cursorLine = 5;
-    st.cursorColumn = 3;
-  }
-  ~Rig() { std::filesystem::remove_all(dir); }
-  ScriptLines& lines() { return shell.state().ScriptLines; }
-  EditorState& st() { return shell.state().EditorState; }
-  // Runs the command; a dialog left waiting for keys the script does not hold ends the run.
-  bool Run(int menu, int item) {
-    try {
-      shell.RunMenuCommand(menu, item);
-      return true;
-    } catch (const InputExhausted&) {
-      return false;
+using testing::CommandFixture;
+
+constexpr int kStartLine = 5, kStartColumn = 3;
+constexpr int kNext = -1;  // column: unchanged
+
+struct BuilderCase {
+  const char* name;
+  int menu, item;
+  std::function<void(CommandFixture&)> keys;
+  const char* line;             // written over the cursor line
+  int lineDelta;                // cursor line after the command, relative to the start
+  int column;                   // cursor column after; kNext: unchanged
+  const char* title = nullptr;  // the picker's title, when the command asks for a file
+};
+
+// The names are typed without their extension: the picker adds its mask's, so the line shows
+// which files each command offers.
+const BuilderCase kCases[] = {
+    {"SBPlay offers .VOC files", 6, 1, [](CommandFixture& f) { f.PickName("LOOP"); },
+     "SBPlay LOOP.VOC", 1, kNext, "Choose Sound File"},
+    {"XBPlay offers .VOC files", 6, 2, [](CommandFixture& f) { f.PickName("LOOP"); },
+     "XBPlay LOOP.VOC", 1, kNext, "Choose Sound File"},
+    {"LBPlay: a count of 0 or more after two blanks", 6, 3,
+     [](CommandFixture& f) {
+       f.PickName("LOOP");
+       f.NumberEntry("5");
+     },
+     "LBPlay LOOP.VOC  5", 1, kNext, "Choose VOC File To Loop"},
+    {"LBPlay: a negative count after one", 6, 3,
+     [](CommandFixture& f) {
+       f.PickName("LOOP");
+       f.NumberEntry("-3");
+     },
+     "LBPlay LOOP.VOC -3", 1, kNext},
+    {"LBPlay: zero", 6, 3,
+     [](CommandFixture& f) {
+       f.PickName("LOOP");
+       f.NumberEntry("0");
+     },
+     "LBPlay LOOP.VOC  0", 1, kNext},
+    {"LBPlay: a file outside the start directory stays complete", 6, 3,
+     [](CommandFixture& f) {
+       f.h.io.Type("C:\\OTHER\\B.PCX");
+       f.h.io.Key("\r");
+       f.NumberEntry("2");
+     },
+     "LBPlay C:\\OTHER\\B.PCX  2", 1, kNext},
+    {"KillXB", 6, 4, nullptr, "KillXB", 1, kNext},
+    {"Play", 6, 6, nullptr, "Play ", 0, 6},
+    {"XPlay offers .MUS files", 6, 7, [](CommandFixture& f) { f.PickName("TUNE"); },
+     "XPlay TUNE.MUS", 1, kNext, "Choose Sound File"},
+    {"KillXP", 6, 8, nullptr, "KillXP", 1, kNext},
+    {"Sound", 6, 10, nullptr, "Sound ", 0, 7},
+    {"CMFPlay offers .CMF files", 6, 12, [](CommandFixture& f) { f.PickName("SONG"); },
+     "CMFPlay SONG.CMF", 1, kNext, "Choose Sound File"},
+    {"CMFKill", 6, 13, nullptr, "CMFKill", 1, kNext},
+    {"Blaster On", 6, 15, nullptr, "Blaster On", 1, kNext},
+    {"Blaster Off exactly as the menu shows it", 6, 16, nullptr, "Blaster Off", 1, kNext},
+    {"Mouse On", 7, 1, nullptr, "Mouse On", 1, kNext},
+    {"Mouse Off", 7, 2, nullptr, "Mouse Off", 1, kNext},
+    {"Mouse At", 7, 3, nullptr, "Mouse At ", 0, 10},
+    // Two blanks after the keyword, the cursor on the first of them.
+    {"MouseIn with the cursor on column 8", 7, 4, nullptr, "MouseIn  100,100,110,110", 0, 8},
+    // The cursor on the 1 of 15.
+    {"Mouse Set Arrow,15", 7, 5, [](CommandFixture& f) { f.PickEntry(1); }, "Mouse Set Arrow,15", 0,
+     17},
+    {"Mouse Set UpHand,15", 7, 5, [](CommandFixture& f) { f.PickEntry(7); }, "Mouse Set UpHand,15",
+     0, 18},
+    {"Mouse Set Hour,15", 7, 5, [](CommandFixture& f) { f.PickEntry(9); }, "Mouse Set Hour,15", 0,
+     16},
+};
+
+TEST(SoundAndMouseCommands, EachBuilderWritesItsLineAndPlacesTheCursor) {
+  for (const auto& c : kCases) {
+    CommandFixture f;
+    f.Line(kStartLine) = "old text of the cursor line";
+    f.Line(kStartLine + 1) = "the line after";
+    if (c.keys) c.keys(f);
+    ASSERT_TRUE(f.Run(c.menu, c.item)) << c.name;
+    EXPECT_EQ(f.Line(kStartLine), c.line) << c.name;
+    EXPECT_EQ(f.st().cursorLine, kStartLine + c.lineDelta) << c.name;
+    EXPECT_EQ(f.st().cursorColumn, c.column == kNext ? kStartColumn : c.column) << c.name;
+    EXPECT_EQ(f.state().ActionCode, 2) << c.name;
+    EXPECT_EQ(f.Line(kStartLine + 1), "the line after") << c.name;
+    EXPECT_TRUE(f.h.io.ScriptEmpty()) << c.name;
+    if (c.title) {
+      EXPECT_EQ(f.cmds.pickerTitle, c.title) << c.name;
     }
   }
+}
 
-  HeadlessConsole h;
-  std::string dir;
-  Dos dos;
-  Shell shell;
-};
+TEST(SoundAndMouseCommands, MouseSetLeavesTheCursorOnTheOneOfFifteen) {
+  CommandFixture f;
+  f.PickEntry(1);
+  ASSERT_TRUE(f.Run(7, 5));
+  EXPECT_EQ(f.Line(kStartLine).substr(f.st().cursorColumn - 1), "15");
+}
 
-struct DirectCase {
-  int menu, item;
-  const char* line;
-  int cursorLine, cursorColumn;  // after the command (it starts on line 5, column 3)
-};
-
-TEST(SoundAndMouseCommands, ItemsWithoutStepsWriteTheirLineAndPlaceTheCursor) {
-  const DirectCase cases[] = {
-      {6, 4, "KillXB", 6, 3},
-      {6, 8, "KillXP", 6, 3},
-      {6, 13, "CMFKill", 6, 3},
-      {6, 15, "Blaster On", 6, 3},
-      {6, 16, "Blaster Off", 6, 3},
-      {6, 6, "Play ", 5, 6},
-      {6, 10, "Sound ", 5, 7},
-      {7, 1, "Mouse On", 6, 3},
-      {7, 2, "Mouse Off", 6, 3},
-      {7, 3, "Mouse At ", 5, 10},
-      // Two blanks after the keyword, the cursor on the first of them.
-      {7, 4, "MouseIn  100,100,110,110", 5, 8},
+TEST(SoundAndMouseCommands, ACancelledStepLeavesTheScriptAsItWas) {
+  const struct {
+    const char* name;
+    int menu, item;
+  } cases[] = {
+      {"SBPlay", 6, 1}, {"XBPlay", 6, 2},   {"LBPlay", 6, 3},
+      {"XPlay", 6, 7},  {"CMFPlay", 6, 12}, {"Mouse Cursor list", 7, 5},
   };
   for (const auto& c : cases) {
-    Rig r;
-    ASSERT_TRUE(r.Run(c.menu, c.item)) << c.line;
-    EXPECT_EQ(r.lines()[5], c.line);
-    EXPECT_EQ(r.st().cursorLine, c.cursorLine) << c.line;
-    EXPECT_EQ(r.st().cursorColumn, c.cursorColumn) << c.line;
-    EXPECT_EQ(r.shell.state().ActionCode, 2) << c.line;
-    // Only the cursor line changes: nothing is inserted, no other line moves.
-    EXPECT_EQ(r.lines()[4], "line four");
-    EXPECT_EQ(r.lines()[6], "line six");
+    CommandFixture f;
+    f.Line(kStartLine) = "old text";
+    f.h.io.Key("\x1b");  // the picker or the list
+    ASSERT_TRUE(f.Run(c.menu, c.item)) << c.name;
+    EXPECT_EQ(f.Line(kStartLine), "old text") << c.name;
+    EXPECT_EQ(f.st().cursorLine, kStartLine) << c.name;
+    EXPECT_EQ(f.st().cursorColumn, kStartColumn) << c.name;
+    EXPECT_EQ(f.state().ActionCode, 2) << c.name;
+    EXPECT_TRUE(f.h.io.ScriptEmpty()) << c.name;
   }
+}
+
+// LBPlay writes its line even when Number Entry is cancelled, with the count given last.
+TEST(SoundAndMouseCommands, LBPlayWithACancelledCountCarriesThePreviousOne) {
+  CommandFixture f;
+  f.cmds.EntryNumber = 9;
+  f.PickName("LOOP");
+  f.CancelDialog();
+  ASSERT_TRUE(f.Run(6, 3));
+  EXPECT_EQ(f.Line(kStartLine), "LBPlay LOOP.VOC  9");
+  EXPECT_EQ(f.st().cursorLine, kStartLine + 1);
+  EXPECT_EQ(f.cmds.EntryNumber, 9);
+  EXPECT_EQ(f.state().ActionCode, 2);
+
+  // The count given to one LBPlay opens the next Number Entry.
+  f.PickName("LOOP");
+  f.NumberEntry("-12");
+  ASSERT_TRUE(f.Run(6, 3));
+  f.PickName("LOOP");
+  f.h.io.Key("\r");
+  ASSERT_TRUE(f.Run(6, 3));
+  EXPECT_EQ(f.Line(kStartLine + 2), "LBPlay LOOP.VOC -12");
 }
 
 TEST(SoundAndMouseCommands, SeparatorsAndEmptyItemsDoNothing) {
   for (auto [menu, item] : {std::pair{6, 5}, {6, 9}, {6, 11}, {6, 14}, {6, 17}, {7, 6}, {7, 17}}) {
-    Rig r;
-    r.shell.state().ActionCode = 3;
-    ASSERT_TRUE(r.Run(menu, item));
-    EXPECT_EQ(r.lines()[5], "old text of the cursor line") << menu << "," << item;
-    EXPECT_EQ(r.st().cursorLine, 5);
-    EXPECT_EQ(r.shell.state().ActionCode, 3);
+    CommandFixture f;
+    f.Line(kStartLine) = "old text";
+    ASSERT_TRUE(f.Run(menu, item));
+    EXPECT_EQ(f.Line(kStartLine), "old text") << menu << "," << item;
+    EXPECT_EQ(f.st().cursorLine, kStartLine);
+    EXPECT_EQ(f.state().ActionCode, 3);
   }
 }
 
