@@ -182,3 +182,46 @@ TEST(FontCommands, GlyphexAndSeparatorsDoNothing) {
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+bool ScreenHolds(const Screen& screen, const std::string& text) {
+  for (int row = 1; row <= screen.rows(); ++row) {
+    if (ScreenText(screen, row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Each dialog as it stands open, waiting for the user: its title, caption and entries.
+TEST(FontCommands, TheDialogsShowTheirTitlesCaptionsAndEntries) {
+  const struct {
+    int item;
+    std::function<void(CommandFixture&)> keys;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {6,
+       nullptr,
+       {" Choose Text Fade Effect ", "Korvala Custom Font Fade Effects", " 1 - Instant No Clear",
+        "30 - Vertical Blinds"}},
+      {8, nullptr, {" Style Script Commands ", "Font Style:", "Overlay", "Underline"}},
+      {15,
+       nullptr,
+       {" Choose Input Command ", "User Input Commands", "Get @ $", "$SPrint @", "$ ="}},
+      {7, nullptr, {" Pixel Locate ", "Column:", "Row:", "< OK >", "< CANCEL >"}},
+      {15, [](CommandFixture& f) { f.PickEntry(4); }, {" Number Entry ", "Number:"}},
+      {1, nullptr, {"  Choose Font File  ", "*.FNT"}},
+      {13, nullptr, {"  Choose File To Scroll  ", "*.TXT"}},
+  };
+  for (const auto& c : cases) {
+    CommandFixture f;
+    if (c.keys) c.keys(f);
+    EXPECT_FALSE(f.Run(5, c.item)) << c.shown[0];  // still open
+    for (const auto& text : c.shown) {
+      EXPECT_TRUE(ScreenHolds(f.h.screen, text)) << c.shown[0] << ": " << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessaly

@@ -414,3 +414,36 @@ TEST(SearchReplace, CancelChangesNothing) {
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+bool ScreenHolds(const Screen& screen, const std::string& text) {
+  for (int row = 1; row <= screen.rows(); ++row) {
+    if (ScreenText(screen, row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The dialogs open with the last texts: the search text in upper case, the replacement as given.
+TEST(SearchReplace, TheDialogsOpenWithTheLastTexts) {
+  CommandFixture f;
+  f.cmds.SearchText = "SHOW";
+  f.cmds.ReplaceText = "Img";
+  EXPECT_FALSE(f.Run(1, 7));
+  EXPECT_TRUE(ScreenHolds(f.h.screen, " Search Script File "));
+  EXPECT_TRUE(ScreenHolds(f.h.screen, "Word(s) To Find:"));
+  EXPECT_TRUE(ScreenHolds(f.h.screen, "SHOW"));
+
+  CommandFixture g;
+  g.cmds.SearchText = "SHOW";
+  g.cmds.ReplaceText = "Img";
+  EXPECT_FALSE(g.Run(1, 8));
+  EXPECT_TRUE(ScreenHolds(g.h.screen, " Search & Replace Script File "));
+  EXPECT_TRUE(ScreenHolds(g.h.screen, "Replace With"));
+  EXPECT_TRUE(ScreenHolds(g.h.screen, "SHOW"));
+  EXPECT_TRUE(ScreenHolds(g.h.screen, "Img"));
+}
+
+}  // namespace
+}  // namespace tessaly

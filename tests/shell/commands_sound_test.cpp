@@ -161,3 +161,39 @@ TEST(SoundAndMouseCommands, SeparatorsAndEmptyItemsDoNothing) {
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+bool ScreenHolds(const Screen& screen, const std::string& text) {
+  for (int row = 1; row <= screen.rows(); ++row) {
+    if (ScreenText(screen, row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(SoundAndMouseCommands, TheDialogsShowTheirTitlesCaptionsAndEntries) {
+  const struct {
+    int menu, item;
+    std::function<void(CommandFixture&)> keys;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {7, 5, nullptr, {" Mouse Cursor Styles ", "Choose Cursor Style:", "Arrow", "UpHand", "Hour"}},
+      {6, 1, nullptr, {"  Choose Sound File  ", "*.VOC"}},
+      {6, 3, nullptr, {"  Choose VOC File To Loop  ", "*.VOC"}},
+      {6, 3, [](CommandFixture& f) { f.PickName("LOOP"); }, {" Number Entry ", "Number:"}},
+      {6, 7, nullptr, {"  Choose Sound File  ", "*.MUS"}},
+      {6, 12, nullptr, {"  Choose Sound File  ", "*.CMF"}},
+  };
+  for (const auto& c : cases) {
+    CommandFixture f;
+    if (c.keys) c.keys(f);
+    EXPECT_FALSE(f.Run(c.menu, c.item)) << c.shown[0];  // still open
+    for (const auto& text : c.shown) {
+      EXPECT_TRUE(ScreenHolds(f.h.screen, text)) << c.shown[0] << ": " << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessaly
