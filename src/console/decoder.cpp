@@ -116,6 +116,8 @@ DecodeStep MakeKey(const std::string& key, int mods, InputEvent& ev, size_t used
 
 // A character key (a byte, or a Unicode character from UTF-8 or CSI u) with modifiers.
 DecodeStep MakeChar(char32_t cp, int mods, bool fromUnicode, InputEvent& ev, size_t used) {
+  // A letter reported with Shift (CSI 97;2u) is the capital the key types.
+  if ((mods & kShift) && !(mods & kCtrl) && cp >= 'a' && cp <= 'z') cp -= 32;
   const bool upper = cp >= 'A' && cp <= 'Z';
   if (mods & kCtrl) {
     char32_t lower = upper ? cp + 32 : cp;

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "console/headless.h"
 #include "console/keys.h"
 #include "console/screen.h"
 
@@ -242,6 +243,37 @@ TEST_F(TerminalTest, CursorPositionVisibilityAndShape) {
   b->Present(screen);
   out = pty_.Output();
   EXPECT_NE(out.find("\x1B[?25l"), std::string::npos) << ::testing::PrintToString(out);
+}
+
+// The editor's scroll goes out as the terminal's own scrolling, not as 20 repainted rows.
+TEST_F(TerminalTest, AScrolledWindowGoesOutAsScrolling) {
+  for (const char* term : {"xterm-256color", "tmux-256color"}) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    std::string error;
+    auto b = TerminalBackend::Open(ConfigFor(pty, term), error);
+    ASSERT_TRUE(b) << error;
+    Screen screen(25);
+    HeadlessBackend io;  // only for the console's input side
+    Console con(screen, *b, io);
+    con.DrawBox(3, 1, 24, 80, 1, 0x1B);
+    for (int r = 4; r <= 23; ++r) {
+      con.ClearRect(r, 2, r, 79, 0x1E);
+      con.PrintAt("SHOW @ " + std::to_string(r * 7) + ",50 PIC" + std::to_string(r) + ".PCX 14",
+                  r, 2, 0x1E);
+      con.PrintAt(std::string(1, static_cast<char>(r == 10 ? 254 : 176)), r, 80, 0x1B);
+    }
+    con.Flush();
+    pty.Output();
+    con.ScrollRectUp(4, 2, 23, 79, 1);
+    con.PrintAt("FADE 12 PIC99.PCX 7", 23, 2, 0x1E);
+    con.PrintAt(std::string(1, static_cast<char>(176)), 10, 80, 0x1B);
+    con.PrintAt(std::string(1, static_cast<char>(254)), 11, 80, 0x1B);
+    con.Flush();
+    const std::string out = pty.Output();
+    EXPECT_LT(out.size(), 400u) << term << ::testing::PrintToString(out);
+    EXPECT_NE(out.find("FADE 12 PIC99.PCX 7"), std::string::npos) << term;
+  }
 }
 
 TEST_F(TerminalTest, SuspendGivesNormalModesAndResumeTakesThemBack) {
