@@ -72,8 +72,8 @@ struct Figures {
 // bar in column 80, a status row.
 void PaintEditorScreen(Console& con, int markerRow) {
   con.ClearRect(1, 1, 1, 80, 0x70);
-  con.PrintAt(" Tessaly IV  SHOW.SPT            Line 1    Col 1   Insert     F1= Editor Help", 1,
-              1, 0x70);
+  con.PrintAt(" Tessaly IV  SHOW.SPT            Line 1    Col 1   Insert     F1= Editor Help", 1, 1,
+              0x70);
   con.ClearRect(2, 1, 2, 80, 0x70);
   con.PrintAt("  File  Tools  Effects  Screen  Fonts  Sound  Mouse", 2, 1, 0x70);
   con.PaintRect0(2, 3, 2, 3, 0x74);

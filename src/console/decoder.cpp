@@ -16,8 +16,30 @@ constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
 // The keys that arrive as sequences, and their PC scan codes plain, with Shift, with Ctrl and
 // with Alt. Shift leaves the cursor keys' codes alone (the Shift state is reported with them).
 enum class Named {
-  None, Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, BackTab,
+  None,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Ins,
+  Del,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  BackTab,
 };
 
 struct ScanCodes {
@@ -26,17 +48,17 @@ struct ScanCodes {
 };
 
 constexpr ScanCodes kScanCodes[] = {
-    {Named::Up, 72, 72, 141, 152},     {Named::Down, 80, 80, 145, 160},
-    {Named::Left, 75, 75, 115, 155},   {Named::Right, 77, 77, 116, 157},
-    {Named::Home, 71, 71, 119, 151},   {Named::End, 79, 79, 117, 159},
-    {Named::PgUp, 73, 73, 132, 153},   {Named::PgDn, 81, 81, 118, 161},
-    {Named::Ins, 82, 82, 146, 162},    {Named::Del, 83, 83, 147, 163},
-    {Named::F1, 59, 84, 94, 104},      {Named::F2, 60, 85, 95, 105},
-    {Named::F3, 61, 86, 96, 106},      {Named::F4, 62, 87, 97, 107},
-    {Named::F5, 63, 88, 98, 108},      {Named::F6, 64, 89, 99, 109},
-    {Named::F7, 65, 90, 100, 110},     {Named::F8, 66, 91, 101, 111},
-    {Named::F9, 67, 92, 102, 112},     {Named::F10, 68, 93, 103, 113},
-    {Named::F11, 133, 135, 137, 139},  {Named::F12, 134, 136, 138, 140},
+    {Named::Up, 72, 72, 141, 152},    {Named::Down, 80, 80, 145, 160},
+    {Named::Left, 75, 75, 115, 155},  {Named::Right, 77, 77, 116, 157},
+    {Named::Home, 71, 71, 119, 151},  {Named::End, 79, 79, 117, 159},
+    {Named::PgUp, 73, 73, 132, 153},  {Named::PgDn, 81, 81, 118, 161},
+    {Named::Ins, 82, 82, 146, 162},   {Named::Del, 83, 83, 147, 163},
+    {Named::F1, 59, 84, 94, 104},     {Named::F2, 60, 85, 95, 105},
+    {Named::F3, 61, 86, 96, 106},     {Named::F4, 62, 87, 97, 107},
+    {Named::F5, 63, 88, 98, 108},     {Named::F6, 64, 89, 99, 109},
+    {Named::F7, 65, 90, 100, 110},    {Named::F8, 66, 91, 101, 111},
+    {Named::F9, 67, 92, 102, 112},    {Named::F10, 68, 93, 103, 113},
+    {Named::F11, 133, 135, 137, 139}, {Named::F12, 134, 136, 138, 140},
     {Named::BackTab, 15, 15, 15, 15},
 };
 
@@ -46,9 +68,9 @@ struct FinalKey {
   Named key;
 };
 constexpr FinalKey kLetterKeys[] = {
-    {'A', Named::Up},  {'B', Named::Down}, {'C', Named::Right}, {'D', Named::Left},
+    {'A', Named::Up},   {'B', Named::Down}, {'C', Named::Right}, {'D', Named::Left},
     {'H', Named::Home}, {'F', Named::End},  {'P', Named::F1},    {'Q', Named::F2},
-    {'R', Named::F3},  {'S', Named::F4},
+    {'R', Named::F3},   {'S', Named::F4},
 };
 
 // CSI n ~: the number names the key (xterm, tmux, screen, the Linux console; 7 and 8 are the
@@ -70,9 +92,9 @@ struct KeypadKey {
   char ch;
 };
 constexpr KeypadKey kKeypadKeys[] = {
-    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'},
-    {'w', '7'}, {'x', '8'}, {'y', '9'}, {'n', '.'}, {'M', '\r'}, {'j', '*'}, {'k', '+'},
-    {'l', ','}, {'m', '-'}, {'o', '/'}, {'X', '='},
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'},
+    {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'}, {'n', '.'}, {'M', '\r'},
+    {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'o', '/'}, {'X', '='},
 };
 
 // The Linux console's F1..F5: CSI [ A..E.
@@ -95,8 +117,10 @@ void SetFlags(InputEvent& ev, int mods) {
 DecodeStep MakeNamed(Named key, int mods, InputEvent& ev, size_t used) {
   for (const ScanCodes& s : kScanCodes) {
     if (s.key != key) continue;
-    int code = (mods & kCtrl) ? s.ctrl : (mods & kAlt) ? s.alt : (mods & kShift) ? s.shift
-                                                                                 : s.plain;
+    int code = (mods & kCtrl)    ? s.ctrl
+               : (mods & kAlt)   ? s.alt
+               : (mods & kShift) ? s.shift
+                                 : s.plain;
     ev = InputEvent{};
     ev.kind = InputEvent::Kind::Key;
     ev.key = ExtKey(code);
@@ -121,18 +145,29 @@ DecodeStep MakeChar(char32_t cp, int mods, bool fromUnicode, InputEvent& ev, siz
   const bool upper = cp >= 'A' && cp <= 'Z';
   if (mods & kCtrl) {
     char32_t lower = upper ? cp + 32 : cp;
-    if (lower >= 'a' && lower <= 'z') return MakeKey(CharKey(static_cast<int>(lower - 'a' + 1)),
-                                                     mods, ev, used);
+    if (lower >= 'a' && lower <= 'z')
+      return MakeKey(CharKey(static_cast<int>(lower - 'a' + 1)), mods, ev, used);
     if (cp == '2' || cp == '@' || cp == ' ') return MakeKey(ExtKey(scan::CtrlTwo), mods, ev, used);
     switch (cp) {
-      case '[': return MakeKey(CharKey(27), mods, ev, used);
-      case '\\': return MakeKey(CharKey(28), mods, ev, used);
-      case ']': return MakeKey(CharKey(29), mods, ev, used);
-      case '6': case '^': return MakeKey(CharKey(30), mods, ev, used);
-      case '-': case '_': return MakeKey(CharKey(31), mods, ev, used);
-      case 8: case 127: return MakeKey(CharKey(127), mods, ev, used);  // Ctrl+Backspace
-      case 13: return MakeKey(CharKey(10), mods, ev, used);            // Ctrl+Enter
-      default: break;
+      case '[':
+        return MakeKey(CharKey(27), mods, ev, used);
+      case '\\':
+        return MakeKey(CharKey(28), mods, ev, used);
+      case ']':
+        return MakeKey(CharKey(29), mods, ev, used);
+      case '6':
+      case '^':
+        return MakeKey(CharKey(30), mods, ev, used);
+      case '-':
+      case '_':
+        return MakeKey(CharKey(31), mods, ev, used);
+      case 8:
+      case 127:
+        return MakeKey(CharKey(127), mods, ev, used);  // Ctrl+Backspace
+      case 13:
+        return MakeKey(CharKey(10), mods, ev, used);  // Ctrl+Enter
+      default:
+        break;
     }
     if (cp >= 32) return {DecodeStatus::Dropped, used};
     // A control byte already carries its Ctrl: fall through with the other modifiers.
@@ -141,23 +176,34 @@ DecodeStep MakeChar(char32_t cp, int mods, bool fromUnicode, InputEvent& ev, siz
     int scanCode = cp < 128 ? AltScanOf(static_cast<char>(cp)) : 0;
     if (scanCode != 0) return MakeKey(ExtKey(scanCode), mods | (upper ? kShift : 0), ev, used);
     switch (cp) {
-      case 8: case 127: return MakeKey(ExtKey(14), mods, ev, used);  // Alt+Backspace
-      case 13: return MakeKey(ExtKey(28), mods, ev, used);           // Alt+Enter
-      case 27: return MakeKey(ExtKey(1), mods, ev, used);            // Alt+Esc
-      case 9: return MakeKey(ExtKey(165), mods, ev, used);           // Alt+Tab
-      case 0: return MakeKey(ExtKey(scan::CtrlTwo), mods, ev, used);
-      default: break;
+      case 8:
+      case 127:
+        return MakeKey(ExtKey(14), mods, ev, used);  // Alt+Backspace
+      case 13:
+        return MakeKey(ExtKey(28), mods, ev, used);  // Alt+Enter
+      case 27:
+        return MakeKey(ExtKey(1), mods, ev, used);  // Alt+Esc
+      case 9:
+        return MakeKey(ExtKey(165), mods, ev, used);  // Alt+Tab
+      case 0:
+        return MakeKey(ExtKey(scan::CtrlTwo), mods, ev, used);
+      default:
+        break;
     }
     if (cp >= 1 && cp < 32) return MakeKey(CharKey(static_cast<int>(cp)), mods, ev, used);
     return {DecodeStatus::Dropped, used};  // the PC has no Alt form of the other characters
   }
   switch (cp) {
-    case 0: return MakeKey(ExtKey(scan::CtrlTwo), mods, ev, used);
-    case 127: case 8: return MakeKey(CharKey(kBackspace), mods, ev, used);
+    case 0:
+      return MakeKey(ExtKey(scan::CtrlTwo), mods, ev, used);
+    case 127:
+    case 8:
+      return MakeKey(CharKey(kBackspace), mods, ev, used);
     case 9:
       if (mods & kShift) return MakeNamed(Named::BackTab, mods, ev, used);
       return MakeKey(CharKey(kTab), mods, ev, used);
-    default: break;
+    default:
+      break;
   }
   if (cp < 128) {
     if (fromUnicode && cp < 32 && cp != 13 && cp != 27 && cp != 10) {
@@ -200,11 +246,11 @@ DecodeStep ReadUtf8(std::string_view s, char32_t& cp) {
 
 // The parts of a control sequence after its introducer.
 struct Sequence {
-  char prefix = 0;              // a private-parameter byte: < = > ?
-  std::vector<int> params;      // -1 where a parameter was left empty
-  bool intermediates = false;   // bytes 0x20..0x2F before the final byte
+  char prefix = 0;             // a private-parameter byte: < = > ?
+  std::vector<int> params;     // -1 where a parameter was left empty
+  bool intermediates = false;  // bytes 0x20..0x2F before the final byte
   char final = 0;
-  size_t end = 0;               // index just past the final byte
+  size_t end = 0;  // index just past the final byte
 };
 
 constexpr size_t kMaxSequence = 64;
@@ -262,10 +308,14 @@ int Param(const Sequence& seq, size_t i, int dflt) {
 // A mouse button number of the terminal's report (low two bits) as the PC's button bit.
 int ButtonBit(int b) {
   switch (b & 3) {
-    case 0: return 1;  // left
-    case 1: return 4;  // middle
-    case 2: return 2;  // right
-    default: return 0;
+    case 0:
+      return 1;  // left
+    case 1:
+      return 4;  // middle
+    case 2:
+      return 2;  // right
+    default:
+      return 0;
   }
 }
 
@@ -396,8 +446,7 @@ DecodeStep DecodeSs3(std::string_view s, bool atEnd, InputEvent& ev, int extraMo
   return {DecodeStatus::Dropped, used};
 }
 
-DecodeStep Decode(std::string_view s, bool atEnd, DecoderState& st, InputEvent& ev,
-                  int extraMods) {
+DecodeStep Decode(std::string_view s, bool atEnd, DecoderState& st, InputEvent& ev, int extraMods) {
   const auto c0 = static_cast<unsigned char>(s[0]);
   if (c0 == 0x1B) {
     if (s.size() == 1) {

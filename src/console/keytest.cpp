@@ -71,8 +71,7 @@ std::string KeyLogLine(const std::string& key, bool shift, bool alt) {
 }
 
 std::string MouseLogLine(int row, int col, int buttons) {
-  return "MOUSE " + std::to_string(row) + "," + std::to_string(col) + " " +
-         std::to_string(buttons);
+  return "MOUSE " + std::to_string(row) + "," + std::to_string(col) + " " + std::to_string(buttons);
 }
 
 void RunKeyTest(Console& con) {

@@ -10,7 +10,7 @@ namespace tessaly {
 
 // The screen's layout.
 namespace keytest {
-constexpr int kGlyphTop = 2, kGlyphLeft = 1;    // the frame of the glyph chart (rows 2..11)
+constexpr int kGlyphTop = 2, kGlyphLeft = 1;     // the frame of the glyph chart (rows 2..11)
 constexpr int kColourTop = 12, kColourLeft = 1;  // the frame of the colour chart (rows 12..21)
 constexpr int kColourFrameAttr = 0x1E;           // yellow on blue
 constexpr int kLogTop = 13, kLogBottom = 23, kLogLeft = 53, kLogRight = 79;  // the log lines

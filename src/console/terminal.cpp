@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -18,9 +20,6 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
 
 #include "console/cp437.h"
 #include "console/screen.h"
@@ -80,7 +79,8 @@ void OnEndSignal(int) {
     b->hangUp = 1;
     const int saved = errno;
     char c = 'h';
-    if (write(b->pipeWrite, &c, 1) < 0) {}
+    if (write(b->pipeWrite, &c, 1) < 0) {
+    }
     errno = saved;
   }
 }
@@ -90,13 +90,16 @@ void OnResize(int) {
     b->resized = 1;
     const int saved = errno;
     char c = 'w';
-    if (write(b->pipeWrite, &c, 1) < 0) {}
+    if (write(b->pipeWrite, &c, 1) < 0) {
+    }
     errno = saved;
   }
 }
 
 // PC colour numbers to ANSI ones: bits 0 and 2 swap (PC 1 is blue, ANSI 4).
-int AnsiOf(int pc) { return (pc & 0xA) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
+int AnsiOf(int pc) {
+  return (pc & 0xA) | ((pc & 1) << 2) | ((pc & 4) >> 2);
+}
 
 std::string TerminfoString(const char* cap) {
   char* s = tigetstr(const_cast<char*>(cap));
@@ -126,7 +129,7 @@ struct TerminalBackend::Impl {
   FILE* in = nullptr;
   int pipe[2] = {-1, -1};
   SignalBlock signals;
-  struct sigaction oldActions[NSIG]{};
+  struct sigaction oldActions[NSIG] {};
   bool handlersInstalled = false;
   std::string cursorShape;  // terminfo Ss, empty when the terminal has none
   std::string cursorReset;  // terminfo Se
@@ -235,7 +238,7 @@ TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(i
 
   if (m.config.handleSignals && g_signals == nullptr) {
     g_signals = &m.signals;
-    struct sigaction sa{};
+    struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = OnFatalSignal;
     for (int s : kFatalSignals) sigaction(s, &sa, &m.oldActions[s]);
@@ -268,7 +271,8 @@ void TerminalBackend::Restore() {
   Impl& m = *impl_;
   if (!suspended_) {
     WriteAll(m.config.outFd, kMouseOff, sizeof kMouseOff - 1);
-    if (!m.cursorReset.empty()) WriteAll(m.config.outFd, m.cursorReset.data(), m.cursorReset.size());
+    if (!m.cursorReset.empty())
+      WriteAll(m.config.outFd, m.cursorReset.data(), m.cursorReset.size());
     set_term(m.scr);
     endwin();
   }
@@ -286,8 +290,12 @@ bool TerminalBackend::TerminationRequested() const {
   return impl_->signals.hangUp != 0 || impl_->closed;
 }
 
-int TerminalBackend::TerminalRows() const { return LINES; }
-int TerminalBackend::TerminalColumns() const { return COLS; }
+int TerminalBackend::TerminalRows() const {
+  return LINES;
+}
+int TerminalBackend::TerminalColumns() const {
+  return COLS;
+}
 
 // ---------------------------------------------------------------- output
 
@@ -369,8 +377,8 @@ void TerminalBackend::Present(Screen& screen) {
   }
   int y, x;
   getyx(stdscr, y, x);
-  const bool cursorMoved = screen.cursorVisible && (y != screen.cursorRow - 1 ||
-                                                    x != screen.cursorCol - 1);
+  const bool cursorMoved =
+      screen.cursorVisible && (y != screen.cursorRow - 1 || x != screen.cursorCol - 1);
   // DECSCUSR: 2 a steady block, 4 a steady underline.
   const int scanLines = screen.cursorEnd > 7 || screen.cursorStart > 7 ? 14 : 8;
   const int height = screen.cursorEnd - screen.cursorStart + 1;

@@ -23,12 +23,12 @@ namespace tessaly {
 bool UseUtf8Locale();
 
 struct TerminalConfig {
-  int inFd = 0;               // where keys come from
-  int outFd = 1;              // where the screen goes (also the terminal whose modes are set)
-  const char* term = nullptr; // terminfo name; nullptr: $TERM
-  int rows = 25;              // the text screen's rows
-  bool quiet = false;         // no bell for refused characters either
-  bool handleSignals = true;  // restore the terminal on fatal signals; note hang-ups
+  int inFd = 0;                // where keys come from
+  int outFd = 1;               // where the screen goes (also the terminal whose modes are set)
+  const char* term = nullptr;  // terminfo name; nullptr: $TERM
+  int rows = 25;               // the text screen's rows
+  bool quiet = false;          // no bell for refused characters either
+  bool handleSignals = true;   // restore the terminal on fatal signals; note hang-ups
 };
 
 class TerminalBackend : public Display, public InputSource {

@@ -6,8 +6,8 @@ namespace tessaly {
 namespace {
 
 // An option's value: "--name=value" or the next argument.
-bool TakeValue(const std::string& arg, const std::string& name, int argc,
-               const char* const* argv, int& i, std::string& value, std::string& error) {
+bool TakeValue(const std::string& arg, const std::string& name, int argc, const char* const* argv,
+               int& i, std::string& value, std::string& error) {
   if (arg.size() > name.size() && arg[name.size()] == '=') {
     value = arg.substr(name.size() + 1);
     return true;
@@ -42,7 +42,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       optionsEnd = true;
     } else if (Named(arg, "--drive")) {
       if (!TakeValue(arg, "--drive", argc, argv, i, value, error)) return false;
-      if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+      if (value.size() < 3 || value[1] != '=' ||
+          !std::isalpha(static_cast<unsigned char>(value[0]))) {
         error = "--drive needs X=DIR (a drive letter and a directory), not \"" + value + "\"";
         return false;
       }
@@ -113,7 +114,9 @@ std::string OptionsHelp() {
          "  --version        the program's version\n";
 }
 
-std::string VersionText() { return "Tessaly IV 4.0.0\n"; }
+std::string VersionText() {
+  return "Tessaly IV 4.0.0\n";
+}
 
 std::vector<std::string> SplitCommand(const std::string& command) {
   std::vector<std::string> parts;

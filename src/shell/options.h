@@ -8,12 +8,12 @@ namespace tessaly {
 
 struct Options {
   std::vector<std::pair<char, std::string>> drives;  // --drive X=DIR, in order (X upper case)
-  std::string player;   // --player CMD; empty: "KV4.EXE" of the current directory
-  std::string printer;  // --printer CMD; empty: the default printer command
-  bool mono = false;    // --mono: monochrome display (monitor type 1)
-  int rows = 25;        // --rows 25|43|50
-  bool quiet = false;   // --quiet: no bell and no tunes
-  bool keytest = false; // --keytest: the key and mouse diagnostic screen
+  std::string player;    // --player CMD; empty: "KV4.EXE" of the current directory
+  std::string printer;   // --printer CMD; empty: the default printer command
+  bool mono = false;     // --mono: monochrome display (monitor type 1)
+  int rows = 25;         // --rows 25|43|50
+  bool quiet = false;    // --quiet: no bell and no tunes
+  bool keytest = false;  // --keytest: the key and mouse diagnostic screen
   bool help = false, version = false;
   std::vector<std::string> arguments;  // the non-option arguments, in order
   // The command tail: the non-option arguments joined by one blank, leading blanks removed,

@@ -1,11 +1,11 @@
 #include "console/decoder.h"
 
-#include "console/keys.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "console/keys.h"
 
 namespace tessaly {
 namespace {
@@ -42,10 +42,18 @@ std::string DecodeAll(const std::string& bytes) {
     if (step.used == 0) return out + " | STUCK";
     if (!out.empty()) out += " | ";
     switch (step.status) {
-      case DecodeStatus::Event: out += Describe(ev); break;
-      case DecodeStatus::Dropped: out += "drop"; break;
-      case DecodeStatus::Refused: out += "bell"; break;
-      case DecodeStatus::Incomplete: out += "incomplete"; break;
+      case DecodeStatus::Event:
+        out += Describe(ev);
+        break;
+      case DecodeStatus::Dropped:
+        out += "drop";
+        break;
+      case DecodeStatus::Refused:
+        out += "bell";
+        break;
+      case DecodeStatus::Incomplete:
+        out += "incomplete";
+        break;
     }
     rest.remove_prefix(step.used);
   }
@@ -94,12 +102,30 @@ const std::vector<Row>& Table() {
       {"all", "\x1B\x1B", "27 | 27"},
       {"all", "\x1Bs", "0,31 A"},
       {"all", "\x1BS", "0,31 SA"},
-      {"all", "\x1B" "x", "0,45 A"},
-      {"all", "\x1B" "c", "0,46 A"},
-      {"all", "\x1B" "r", "0,19 A"},
-      {"all", "\x1B" "1", "0,120 A"},
-      {"all", "\x1B" "9", "0,128 A"},
-      {"all", "\x1B" "0", "0,129 A"},
+      {"all",
+       "\x1B"
+       "x",
+       "0,45 A"},
+      {"all",
+       "\x1B"
+       "c",
+       "0,46 A"},
+      {"all",
+       "\x1B"
+       "r",
+       "0,19 A"},
+      {"all",
+       "\x1B"
+       "1",
+       "0,120 A"},
+      {"all",
+       "\x1B"
+       "9",
+       "0,128 A"},
+      {"all",
+       "\x1B"
+       "0",
+       "0,129 A"},
       {"all", "\x1B-", "0,130 A"},
       {"all", "\x1B=", "0,131 A"},
       {"all", "\x1BO", "0,24 SA"},
@@ -226,15 +252,18 @@ const std::vector<Row>& Table() {
       {"all", "\xE2\x96\x88", "219"},
       {"all", "\xE2\x94\x80", "196"},
       {"all", "\xC2\xA0", "255"},
-      {"all", "\xE2\x82\xAC", "bell"},           // the euro sign: no code page 437 form
-      {"all", "\xF0\x9F\x98\x80", "bell"},       // an emoji
-      {"all", "\xE2\x98\xBA", "bell"},           // a smiley would be a control key
-      {"all", "\xC3", "drop"},                   // cut short
-      {"all", "\xC3" "a", "drop | 97"},          // broken, then a key
-      {"all", "\xC0\xAF", "drop | drop"},        // overlong
-      {"all", "\xED\xA0\x80", "drop"},           // a surrogate
+      {"all", "\xE2\x82\xAC", "bell"},      // the euro sign: no code page 437 form
+      {"all", "\xF0\x9F\x98\x80", "bell"},  // an emoji
+      {"all", "\xE2\x98\xBA", "bell"},      // a smiley would be a control key
+      {"all", "\xC3", "drop"},              // cut short
+      {"all",
+       "\xC3"
+       "a",
+       "drop | 97"},                       // broken, then a key
+      {"all", "\xC0\xAF", "drop | drop"},  // overlong
+      {"all", "\xED\xA0\x80", "drop"},     // a surrogate
       {"all", "\xFF", "drop"},
-      {"all", "\x1B\xC3\xA9", "drop"},           // Alt with a non-ASCII character
+      {"all", "\x1B\xC3\xA9", "drop"},  // Alt with a non-ASCII character
       // Mouse: SGR reports.
       {"xterm tmux", "\x1B[<0;10;5M", "M 5,10 1 1"},
       {"xterm tmux", "\x1B[<0;10;5M\x1B[<0;10;5m", "M 5,10 1 1 | M 5,10 0 0"},
@@ -242,15 +271,14 @@ const std::vector<Row>& Table() {
       {"xterm tmux", "\x1B[<1;80;25M", "M 25,80 4 4"},
       {"xterm tmux", "\x1B[<0;3;4M\x1B[<32;4;4M\x1B[<32;5;6M\x1B[<0;5;6m",
        "M 4,3 1 1 | M 4,4 1 0 | M 6,5 1 0 | M 6,5 0 0"},
-      {"xterm tmux", "\x1B[<0;3;4M\x1B[<2;3;4M\x1B[<0;3;4m",
-       "M 4,3 1 1 | M 4,3 3 2 | M 4,3 2 0"},
-      {"xterm tmux", "\x1B[<4;10;5M", "M 5,10 1 1"},    // Shift+click: still a left click
-      {"xterm tmux", "\x1B[<64;10;5M", "drop"},         // wheel
+      {"xterm tmux", "\x1B[<0;3;4M\x1B[<2;3;4M\x1B[<0;3;4m", "M 4,3 1 1 | M 4,3 3 2 | M 4,3 2 0"},
+      {"xterm tmux", "\x1B[<4;10;5M", "M 5,10 1 1"},  // Shift+click: still a left click
+      {"xterm tmux", "\x1B[<64;10;5M", "drop"},       // wheel
       {"xterm tmux", "\x1B[<65;10;5M", "drop"},
-      {"xterm tmux", "\x1B[<35;10;5M", "M 5,10 0 0"},   // motion, no button
+      {"xterm tmux", "\x1B[<35;10;5M", "M 5,10 0 0"},  // motion, no button
       {"xterm tmux", "\x1B[<0;10M", "drop"},
       {"xterm tmux", "\x1B[<0;0;5M", "drop"},
-      {"xterm tmux", "\x1B[<0;10;5", "drop"},            // cut short
+      {"xterm tmux", "\x1B[<0;10;5", "drop"},  // cut short
       // Mouse: the old report, each value + 32.
       {"old xterm", "\x1B[M\x20\x2A\x25", "M 5,10 1 1"},
       {"old xterm", "\x1B[M\x20\x2A\x25\x1B[M\x23\x2A\x25", "M 5,10 1 1 | M 5,10 0 0"},
@@ -262,21 +290,21 @@ const std::vector<Row>& Table() {
       {"unknown", "\x1B[99~", "drop"},
       {"unknown", "\x1B[16~", "drop"},
       {"unknown", "\x1B[2;2;2;2~", "drop"},
-      {"unknown", "\x1B[?1;2c", "drop"},               // a device-attributes reply
-      {"unknown", "\x1B[I", "drop"},                   // focus in
-      {"unknown", "\x1B[200~", "drop"},                // bracketed paste marks
-      {"unknown", "\x1B[3 q", "drop"},                 // an intermediate byte
+      {"unknown", "\x1B[?1;2c", "drop"},  // a device-attributes reply
+      {"unknown", "\x1B[I", "drop"},      // focus in
+      {"unknown", "\x1B[200~", "drop"},   // bracketed paste marks
+      {"unknown", "\x1B[3 q", "drop"},    // an intermediate byte
       {"unknown", "\x1B[1;2$X", "drop"},
       {"unknown", "\x1B[2;5Y", "drop"},
-      {"unknown", "\x1B[1;2", "drop"},                 // cut short
+      {"unknown", "\x1B[1;2", "drop"},  // cut short
       {"unknown", "\x1B[12", "drop"},
-      {"unknown", "\x1BO", "0,24 SA"},                 // ESC O alone is Alt+Shift+O
+      {"unknown", "\x1BO", "0,24 SA"},  // ESC O alone is Alt+Shift+O
       {"unknown", "\x1BOz", "drop"},
       {"unknown", "\x1B[[Z", "drop"},
-      {"broken", "\x1B[1;2\x1B[C", "drop | 0,77"},     // broken by a new sequence
-      {"broken", "\x1B[12\rx", "drop | 13 | 120"},     // broken by a control code
-      {"broken", "\x1B[1<2C", "drop"},                 // a private byte in the middle
-      {"broken", "\x1B[1 2C", "drop"},                 // digits after an intermediate
+      {"broken", "\x1B[1;2\x1B[C", "drop | 0,77"},  // broken by a new sequence
+      {"broken", "\x1B[12\rx", "drop | 13 | 120"},  // broken by a control code
+      {"broken", "\x1B[1<2C", "drop"},              // a private byte in the middle
+      {"broken", "\x1B[1 2C", "drop"},              // digits after an intermediate
       {"broken", "\x1B[" + std::string(80, '1') + "~", "drop"},
       {"broken", "\x1B[<0;10;5Mx", "M 5,10 1 1 | 120"},
       {"tails", "\x1B[A\x1B", "0,72 | 27"},
@@ -309,8 +337,9 @@ TEST(Decoder, SplitReadsGiveTheSameEvents) {
     d.Feed(std::string_view(input).substr(cut), 2);
     drain(2);
     drain(2 + kEscapeTimeoutMs);
-    EXPECT_EQ(out, "97 | 0,77 S | 0,61 | 0,31 A | 130 | M 5,10 1 1 | M 5,10 0 0 | 0,59 | 0,15 S | "
-                   "0,118 C | 122")
+    EXPECT_EQ(out,
+              "97 | 0,77 S | 0,61 | 0,31 A | 130 | M 5,10 1 1 | M 5,10 0 0 | 0,59 | 0,15 S | "
+              "0,118 C | 122")
         << "cut at " << cut;
   }
   EXPECT_NE(whole.find("0,118 C"), std::string::npos);
@@ -346,7 +375,11 @@ TEST(Decoder, EscapeThenKeyInTimeIsAlt) {
 TEST(Decoder, RefusedCharactersAreCountedForTheBell) {
   InputDecoder d;
   InputEvent ev;
-  d.Feed("\xE2\x82\xAC" "a" "\xE2\x82\xAC", 0);
+  d.Feed(
+      "\xE2\x82\xAC"
+      "a"
+      "\xE2\x82\xAC",
+      0);
   ASSERT_TRUE(d.Next(ev, 0));
   EXPECT_EQ(ev.key, "a");
   EXPECT_FALSE(d.Next(ev, 0));

@@ -83,7 +83,7 @@ TEST(Keyboard, PollingLoopsBlockInsteadOfSpinning) {
   h.io.Wait(10).Key("k");
   int polls = 0;
   while (h.con.PollKey().empty()) ++polls;
-  EXPECT_LT(polls, 200);           // each empty poll after the first few waits
+  EXPECT_LT(polls, 200);          // each empty poll after the first few waits
   EXPECT_GT(h.io.presents(), 0);  // and the screen was shown before waiting
 }
 
@@ -220,11 +220,11 @@ TEST(Mouse, HotSpots) {
     int hit, gotButton;
   };
   const Case cases[] = {
-      {2, 2, 1, 3, 7, 1},    {5, 6, 1, 3, 8, 1},  // overlapping: the later one
-      {20, 50, 1, 3, 3, 1},                        // code -1: its record number
-      {5, 5, 2, 4, 9, 2},    {5, 5, 2, 3, 8, 2},  // n leaves later records out
-      {15, 60, 1, 4, 0, 1},                        // none: 0
-      {5, 6, 5, 3, 8, 1},                          // left and middle: left
+      {2, 2, 1, 3, 7, 1},   {5, 6, 1, 3, 8, 1},  // overlapping: the later one
+      {20, 50, 1, 3, 3, 1},                      // code -1: its record number
+      {5, 5, 2, 4, 9, 2},   {5, 5, 2, 3, 8, 2},  // n leaves later records out
+      {15, 60, 1, 4, 0, 1},                      // none: 0
+      {5, 6, 5, 3, 8, 1},                        // left and middle: left
   };
   for (const Case& c : cases) {
     HeadlessConsole h;
@@ -345,7 +345,7 @@ TEST(Sound, PlayTuneTakesItsTimeAndRingsOnce) {
   struct Case {
     int n, bells, ticks;
   };
-  const Case cases[] = {{0, 0, 0}, {11, 0, 0}, {-1, 0, 0}, {1, 1, 5},  {5, 1, 5},
+  const Case cases[] = {{0, 0, 0}, {11, 0, 0}, {-1, 0, 0}, {1, 1, 5}, {5, 1, 5},
                         {6, 1, 4}, {7, 1, 10}, {8, 1, 8},  {9, 1, 6}, {10, 1, 7}};
   for (const Case& c : cases) {
     for (bool quiet : {false, true}) {

@@ -39,8 +39,8 @@ TEST(KeyTest, LogsKeysAndMouseEventsUntilAltF1) {
   RunKeyTest(h.con);
   EXPECT_EQ(LogLines(h.screen),
             (std::vector<std::string>{"KEY 0,61", "KEY 0,31 ALT", "KEY 0,77 SHIFT", "KEY 97",
-                                      "MOUSE 5,10 1", "MOUSE 5,10 0", "MOUSE 7,3 2",
-                                      "MOUSE 8,4 2", "MOUSE 8,4 0", "KEY 0,104 ALT"}));
+                                      "MOUSE 5,10 1", "MOUSE 5,10 0", "MOUSE 7,3 2", "MOUSE 8,4 2",
+                                      "MOUSE 8,4 0", "KEY 0,104 ALT"}));
   EXPECT_EQ(h.con.PollKey(), "z");  // the key after Alt+F1 was left alone
 }
 
@@ -60,8 +60,9 @@ TEST(KeyTest, ChartsShowEveryGlyphAndAttribute) {
   h.io.Ext(scan::AltF1, false, true);
   RunKeyTest(h.con);
   // Glyph 219 (row 192, column 27) is the full block; glyph 1 the smiley.
-  EXPECT_EQ(ScreenText(h.screen, kGlyphTop + 1 + 6, kGlyphLeft + 5 + 27 * 2, kGlyphLeft + 5 + 27 * 2),
-            "█");
+  EXPECT_EQ(
+      ScreenText(h.screen, kGlyphTop + 1 + 6, kGlyphLeft + 5 + 27 * 2, kGlyphLeft + 5 + 27 * 2),
+      "█");
   EXPECT_EQ(ScreenText(h.screen, kGlyphTop + 1, kGlyphLeft + 5 + 2, kGlyphLeft + 5 + 2), "☺");
   for (int attr = 0; attr < 128; ++attr) {
     const int row = kColourTop + 1 + attr / 16, col = kColourLeft + 1 + (attr % 16) * 3;

@@ -120,10 +120,10 @@ TEST(ScreenOps, PrintLinesWindowsPadsAndKeepsTheCursor) {
   h.con.Locate(3, 5);
   h.con.PrintLines(lines, 1, 5, 3, 6, 0x70);
   EXPECT_EQ(ScreenText(h.screen, 3, 4, 12), " OW @ 1  ");  // characters 3..8
-  EXPECT_EQ(ScreenText(h.screen, 4, 5, 10), "R     ");      // shorter: padded to the width
-  EXPECT_EQ(ScreenText(h.screen, 5, 5, 10), "      ");      // empty
+  EXPECT_EQ(ScreenText(h.screen, 4, 5, 10), "R     ");     // shorter: padded to the width
+  EXPECT_EQ(ScreenText(h.screen, 5, 5, 10), "      ");     // empty
   EXPECT_EQ(ScreenText(h.screen, 6, 5, 10), "234567");
-  EXPECT_EQ(ScreenText(h.screen, 7, 5, 10), "      ");      // past the array's end
+  EXPECT_EQ(ScreenText(h.screen, 7, 5, 10), "      ");  // past the array's end
   EXPECT_EQ(h.screen.Attr(4, 10), 0x70);
   EXPECT_EQ(h.screen.Attr(4, 11), 0x1E);  // exactly width cells
   EXPECT_EQ(h.screen.Attr(8, 5), 0x1E);   // n rows only
@@ -140,7 +140,11 @@ TEST(ScreenOps, PrintLinesWindowsPadsAndKeepsTheCursor) {
 TEST(ScreenOps, PrintRecordsCutsTheBufferIntoRecords) {
   HeadlessConsole h;
   h.con.Locate(2, 2);
-  h.con.PrintRecords("AAAA" "BBBB" "CC", 4, 3, 2, 3, 0x07);
+  h.con.PrintRecords(
+      "AAAA"
+      "BBBB"
+      "CC",
+      4, 3, 2, 3, 0x07);
   EXPECT_EQ(ScreenText(h.screen, 2, 2, 4), "AAA");
   EXPECT_EQ(ScreenText(h.screen, 3, 2, 4), "BBB");
   EXPECT_EQ(ScreenText(h.screen, 4, 2, 4), "C  ");
@@ -173,7 +177,7 @@ TEST(ScreenOps, DrawBoxEveryStyle) {
     const char* bottom;
   };
   const Case cases[] = {
-      {1, "┌──┐", "│xx│", "└──┘"}, {2, "╔══╗", "║xx║", "╚══╝"}, {3, "╒══╕", "│xx│", "╘══╛"},
+      {1, "┌──┐", "│xx│", "└──┘"}, {2, "╔══╗", "║xx║", "╚══╝"},   {3, "╒══╕", "│xx│", "╘══╛"},
       {4, "╓──╖", "║xx║", "╙──╜"}, {219, "████", "█xx█", "████"}, {32, "    ", " xx ", "    "},
       {0, "    ", " xx ", "    "},
   };
@@ -252,10 +256,18 @@ TEST(ScreenOps, TheFourScrolls) {
     HeadlessConsole h;
     setUp(h);
     switch (c.dir) {
-      case 0: h.con.ScrollRectUp(2, 2, 4, 4, c.n); break;
-      case 1: h.con.ScrollRectDown(2, 2, 4, 4, c.n); break;
-      case 2: h.con.ScrollRectLeft(2, 2, 4, 4, c.n); break;
-      case 3: h.con.ScrollRectRight(2, 2, 4, 4, c.n); break;
+      case 0:
+        h.con.ScrollRectUp(2, 2, 4, 4, c.n);
+        break;
+      case 1:
+        h.con.ScrollRectDown(2, 2, 4, 4, c.n);
+        break;
+      case 2:
+        h.con.ScrollRectLeft(2, 2, 4, 4, c.n);
+        break;
+      case 3:
+        h.con.ScrollRectRight(2, 2, 4, 4, c.n);
+        break;
     }
     EXPECT_EQ(block(h), c.after) << "direction " << c.dir << " by " << c.n;
     EXPECT_EQ(h.screen.Attr(2, 2), c.attrRow2Col2) << "direction " << c.dir << " by " << c.n;
@@ -301,8 +313,8 @@ TEST(ScreenOps, MakeAndSplitAttr) {
     int fg, bg, attr, splitFg;
   };
   const Case cases[] = {
-      {31, 1, 159, 31}, {7, 0, 7, 7}, {15, 7, 127, 15}, {16, 0, 128, 16},
-      {0, 7, 112, 0},   {14, 1, 30, 14},
+      {31, 1, 159, 31}, {7, 0, 7, 7},   {15, 7, 127, 15},
+      {16, 0, 128, 16}, {0, 7, 112, 0}, {14, 1, 30, 14},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Console::MakeAttr(c.fg, c.bg), c.attr) << c.fg << "," << c.bg;

@@ -17,7 +17,9 @@
 
 // ncurses keeps the block it sets up before a terminal type is known when the type turns out
 // to be unknown; nothing can free it. Under LeakSanitizer that one block is expected.
-extern "C" const char* __lsan_default_suppressions() { return "leak:new_prescr\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:new_prescr\n";
+}
 
 namespace tessaly {
 namespace {
@@ -124,7 +126,7 @@ TEST_F(TerminalTest, TakesTheTerminalAndGivesItBack) {
   {
     auto b = Open();
     const std::string start = pty_.Output();
-    EXPECT_NE(start.find("\x1B[?1049h"), std::string::npos);  // the alternate screen
+    EXPECT_NE(start.find("\x1B[?1049h"), std::string::npos);             // the alternate screen
     EXPECT_NE(start.find("\x1B[?1002h\x1B[?1006h"), std::string::npos);  // mouse reports
     EXPECT_FALSE(pty_.Canonical());
   }
@@ -137,7 +139,10 @@ TEST_F(TerminalTest, TakesTheTerminalAndGivesItBack) {
 
 TEST_F(TerminalTest, DecodesTheTerminalsBytes) {
   auto b = Open();
-  pty_.Type("\x1B[1;2C" "a" "\x1B[<0;10;5M");
+  pty_.Type(
+      "\x1B[1;2C"
+      "a"
+      "\x1B[<0;10;5M");
   InputEvent ev;
   ASSERT_TRUE(Next(*b, ev));
   EXPECT_EQ(ev.key, ExtKey(scan::Right));
@@ -220,8 +225,10 @@ TEST_F(TerminalTest, PcColoursAsTerminalColours) {
     screen.SetCell(3, 4, static_cast<uint16_t>('B' | (0x9C << 8)));
     b->Present(screen);
     const std::string out = pty.Output();
-    EXPECT_NE(out.find(c.yellowOnBlue), std::string::npos) << c.term << ::testing::PrintToString(out);
-    EXPECT_NE(out.find(c.blinkLightRed), std::string::npos) << c.term << ::testing::PrintToString(out);
+    EXPECT_NE(out.find(c.yellowOnBlue), std::string::npos)
+        << c.term << ::testing::PrintToString(out);
+    EXPECT_NE(out.find(c.blinkLightRed), std::string::npos)
+        << c.term << ::testing::PrintToString(out);
   }
 }
 
@@ -259,8 +266,8 @@ TEST_F(TerminalTest, AScrolledWindowGoesOutAsScrolling) {
     con.DrawBox(3, 1, 24, 80, 1, 0x1B);
     for (int r = 4; r <= 23; ++r) {
       con.ClearRect(r, 2, r, 79, 0x1E);
-      con.PrintAt("SHOW @ " + std::to_string(r * 7) + ",50 PIC" + std::to_string(r) + ".PCX 14",
-                  r, 2, 0x1E);
+      con.PrintAt("SHOW @ " + std::to_string(r * 7) + ",50 PIC" + std::to_string(r) + ".PCX 14", r,
+                  2, 0x1E);
       con.PrintAt(std::string(1, static_cast<char>(r == 10 ? 254 : 176)), r, 80, 0x1B);
     }
     con.Flush();

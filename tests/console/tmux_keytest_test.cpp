@@ -24,7 +24,9 @@ std::string Shell(const std::string& cmd) {
   return out;
 }
 
-bool HaveTmux() { return system("command -v tmux >/dev/null 2>&1") == 0; }
+bool HaveTmux() {
+  return system("command -v tmux >/dev/null 2>&1") == 0;
+}
 
 std::string Quote(const std::string& s) {
   std::string out = "'";
@@ -68,9 +70,8 @@ class Tmux {
   }
   void StartShell(const std::string& command, int width = 80, int height = 25) {
     Shell(Base() + " start-server \\; set -g default-terminal " + term_ +
-        " \\; set -s escape-time 10 \\; set -g remain-on-exit on \\; new-session -d -x " +
-        std::to_string(width) + " -y " + std::to_string(height) + " " +
-        Quote(command));
+          " \\; set -s escape-time 10 \\; set -g remain-on-exit on \\; new-session -d -x " +
+          std::to_string(width) + " -y " + std::to_string(height) + " " + Quote(command));
   }
   std::string Capture(bool escapes = false) const {
     return Shell(Base() + " capture-pane -p" + (escapes ? " -e" : "") + " -t 0");
@@ -171,13 +172,13 @@ TEST_P(TmuxKeyTest, KeysMouseAndColoursComeThrough) {
   ASSERT_NE(corner, std::string::npos) << row12;
   const std::string before = row12.substr(0, corner);
   EXPECT_NE(before.find("44"), std::string::npos) << before;  // blue background
-  EXPECT_TRUE(before.find("93") != std::string::npos ||
-              before.find("38;5;11") != std::string::npos)
+  EXPECT_TRUE(before.find("93") != std::string::npos || before.find("38;5;11") != std::string::npos)
       << before;  // bright yellow
 
   // Glyphs of the low codes are glyphs, not control codes.
-  EXPECT_NE(t.Capture().find("  0   ☺ ☻ ♥ ♦ ♣ ♠ • ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼ ► ◄ ↕ ‼ ¶ § ▬ ↨ ↑ ↓ → ← ∟ ↔ ▲ ▼ "),
-            std::string::npos)
+  EXPECT_NE(
+      t.Capture().find("  0   ☺ ☻ ♥ ♦ ♣ ♠ • ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼ ► ◄ ↕ ‼ ¶ § ▬ ↨ ↑ ↓ → ← ∟ ↔ ▲ ▼ "),
+      std::string::npos)
       << t.Capture();
   EXPECT_NE(t.Capture().find("224 α ß Γ π Σ σ µ τ Φ Θ Ω δ ∞ φ ε ∩ ≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈ ° ∙ · √ ⁿ ² ■"),
             std::string::npos);

@@ -67,10 +67,10 @@ TEST(Options, BadCommandLinesAreRefusedWithAMessage) {
     const char* mentions;
   };
   const Case cases[] = {
-      {{"--rows", "30"}, "--rows"},       {{"--rows"}, "--rows"},
-      {{"--drive", "C"}, "--drive"},      {{"--drive", "1=/tmp"}, "--drive"},
-      {{"--drive", "C="}, "--drive"},     {{"--player", "  "}, "--player"},
-      {{"--printer"}, "--printer"},       {{"--colour"}, "--colour"},
+      {{"--rows", "30"}, "--rows"},   {{"--rows"}, "--rows"},
+      {{"--drive", "C"}, "--drive"},  {{"--drive", "1=/tmp"}, "--drive"},
+      {{"--drive", "C="}, "--drive"}, {{"--player", "  "}, "--player"},
+      {{"--printer"}, "--printer"},   {{"--colour"}, "--colour"},
   };
   for (const Case& c : cases) {
     Options o;
