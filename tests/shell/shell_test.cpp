@@ -53,8 +53,6 @@ class ShellTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = tmpl;
     UseStartDir("SHOWS");
-    // Everything here goes through the drive mapping; without it there is nothing to test.
-    if (Dos(dir_).HostPath("C:\\SHOWS").empty()) GTEST_SKIP() << "no file-system services yet";
   }
   void TearDown() override {
     run_.reset();
@@ -102,14 +100,6 @@ class ShellTest : public ::testing::Test {
   }
 
   ShellState& S() { return run_->shell.state(); }
-  // The menu bar is drawn by the menu module; its tests wait for it.
-  bool MenuModuleThere() {
-    HeadlessConsole h;
-    MenuTable t;
-    t(0, 1) = "F3-File";
-    DrawMenuBar(h.con, t, 112);
-    return h.screen.Attr(2, 1) == 112;
-  }
   std::string Row(int row, int c1 = 1, int c2 = 80) {
     return ScreenText(run_->h.screen, row, c1, c2);
   }
@@ -414,7 +404,6 @@ TEST_F(ShellTest, AltNStartsANewScript) {
 // ---------------------------------------------------------------- the menus
 
 TEST_F(ShellTest, StartUpDrawsTheMenuBar) {
-  if (!MenuModuleThere()) GTEST_SKIP() << "no pull-down menu yet";
   Run& r = Start({"X"});
   r.shell.StartUp();
   EXPECT_EQ(r.h.screen.Char(2, 2), 240);
@@ -435,7 +424,6 @@ TEST_F(ShellTest, StartUpDrawsTheMenuBar) {
 }
 
 TEST_F(ShellTest, FunctionKeysOpenTheirMenusWithTheHintShown) {
-  if (!MenuModuleThere()) GTEST_SKIP() << "no pull-down menu yet";
   struct Case {
     int scanCode, menu;
     const char* firstItem;
@@ -452,7 +440,6 @@ TEST_F(ShellTest, FunctionKeysOpenTheirMenusWithTheHintShown) {
 }
 
 TEST_F(ShellTest, EscapeInAMenuRunsNothing) {
-  if (!MenuModuleThere()) GTEST_SKIP() << "no pull-down menu yet";
   Run& r = Start({"X"});
   r.h.io.Ext(scan::F3).Key(CharKey(kEscape)).Type("A");
   StartAndLoop(r);
@@ -462,7 +449,6 @@ TEST_F(ShellTest, EscapeInAMenuRunsNothing) {
 }
 
 TEST_F(ShellTest, QuitInTheFileMenuEndsTheProgram) {
-  if (!MenuModuleThere()) GTEST_SKIP() << "no pull-down menu yet";
   Run& r = Start({"X"});
   r.h.io.Ext(scan::F3).Ext(scan::End).Key(CharKey(kEnter));
   r.shell.StartUp();
@@ -471,7 +457,6 @@ TEST_F(ShellTest, QuitInTheFileMenuEndsTheProgram) {
 }
 
 TEST_F(ShellTest, SaveRunInTheFileMenuActsAsF10) {
-  if (!MenuModuleThere()) GTEST_SKIP() << "no pull-down menu yet";
   Run& r = Start({"X"}, true, "/bin/true");
   r.h.io.Type("Z").Ext(scan::F3).Ext(scan::End).Ext(scan::Up).Ext(scan::Up).Key(CharKey(kEnter));
   std::vector<std::string> argv;
@@ -486,7 +471,6 @@ TEST_F(ShellTest, SaveRunInTheFileMenuActsAsF10) {
 }
 
 TEST_F(ShellTest, InactiveMenuGivesTheEditorAKnownCode) {
-  if (!MenuModuleThere()) GTEST_SKIP() << "no pull-down menu yet";
   Run& r = Start({"X"});
   r.h.io.Ext(scan::F4).Key(CharKey(kEnter)).Type("B");
   StartAndLoop(r);
