@@ -357,9 +357,10 @@ void Console::Idle() {
   ++emptyPolls_;
   if (emptyPolls_ < 2) return;
   Flush();
-  // Events already read (mouse reports held back until looked at, keys behind them) are not a
-  // reason to wait for the terminal.
-  if (emptyPolls_ >= 3 && keys_.empty() && pending_.empty()) input_.WaitForInput(100);
+  // Mouse reports already read and held back until looked at are not a reason to wait for the
+  // terminal. Queued keys are no reason not to: a poll comes here with keys waiting only when it
+  // looked at the mouse alone (a drag, a held button), and then it waits for the mouse.
+  if (emptyPolls_ >= 3 && pending_.empty()) input_.WaitForInput(100);
 }
 
 void Console::DiscardKeys() {
@@ -474,7 +475,7 @@ void Console::MouseState(int& x, int& y, int& buttons) {
   x = mouseX_;
   y = mouseY_;
   buttons = mouseButtons_;
-  NotePoll(had || fresh || !keys_.empty());
+  NotePoll(had || fresh);
 }
 
 void Console::MouseButtonPresses(int button, int& status, int& count, int& x, int& y) {
