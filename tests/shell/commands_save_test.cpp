@@ -1,0 +1,89 @@
+// Save Script through its dialog.
+#include "shell/command_fixture.h"
+
+namespace tessaly {
+namespace {
+
+using testing::CommandFixture;
+
+TEST(SaveScript, NameTakenAsTypedAndTheFileWritten) {
+  CommandFixture f;
+  f.Line(1) = "SHOW @ 0,0 PIC1.PCX 5 ";
+  f.Line(2) = "Pause ";
+  f.Line(3) = "End Set";
+  f.st().lastLine = 3;
+  f.h.io.Ext(scan::AltC);  // the field opens with the current name
+  f.h.io.Type("TEST");
+  f.h.io.Key("\r");
+  ASSERT_TRUE(f.Run(1, 3));
+  EXPECT_EQ(f.state().ScriptPath, "TEST");
+  ASSERT_TRUE(f.tree.Exists("SHOWS/TEST"));
+  EXPECT_EQ(f.tree.Read("SHOWS/TEST"), "SHOW @ 0,0 PIC1.PCX 5 \r\nPause \r\nEnd Set\r\n\r\n");
+  EXPECT_EQ(ScreenText(f.h.screen, 25, 1, 4), "TEST");
+  EXPECT_EQ(f.h.screen.Attr(25, 1), 14);
+  EXPECT_EQ(f.state().ActionCode, 2);
+}
+
+TEST(SaveScript, TheDialogOpensWithTheCurrentName) {
+  CommandFixture f;
+  f.h.io.Key("\r");
+  ASSERT_TRUE(f.Run(1, 3));
+  EXPECT_EQ(f.state().ScriptPath, "C:\\SHOWS\\WORKING.SPT");
+  EXPECT_EQ(f.tree.Read("SHOWS/WORKING.SPT"), "\r\n");  // an empty script: one empty line
+}
+
+TEST(SaveScript, CancelWritesNothing) {
+  CommandFixture f;
+  f.Line(1) = "x";
+  f.h.io.Ext(scan::AltC);
+  f.h.io.Type("OTHER.SPT");
+  f.CancelDialog();
+  ASSERT_TRUE(f.Run(1, 3));
+  EXPECT_EQ(f.state().ScriptPath, "C:\\SHOWS\\WORKING.SPT");
+  EXPECT_FALSE(f.tree.Exists("SHOWS/OTHER.SPT"));
+  EXPECT_FALSE(f.tree.Exists("SHOWS/WORKING.SPT"));
+  EXPECT_EQ(f.state().ActionCode, 2);
+}
+
+TEST(SaveScript, AnEmptyNameWritesNothingAndSaysSo) {
+  CommandFixture f;
+  f.Line(1) = "x";
+  f.h.io.Ext(scan::AltC);
+  f.h.io.Key("\r");
+  ASSERT_TRUE(f.Run(1, 3));
+  EXPECT_EQ(f.state().ScriptPath, "C:\\SHOWS\\WORKING.SPT");
+  EXPECT_FALSE(f.tree.Exists("SHOWS/WORKING.SPT"));
+  EXPECT_NE(ScreenText(f.h.screen, 25).find("no file name"), std::string::npos)
+      << ScreenText(f.h.screen, 25);
+}
+
+TEST(SaveScript, AFailedSaveKeepsTheOldNameAndSaysWhy) {
+  CommandFixture f;
+  f.Line(1) = "x";
+  f.st().lastLine = 1;
+  f.h.io.Ext(scan::AltC);
+  f.h.io.Type("NODIR\\X.SPT");  // a directory that does not exist
+  f.h.io.Key("\r");
+  ASSERT_TRUE(f.Run(1, 3));
+  EXPECT_EQ(f.state().ScriptPath, "C:\\SHOWS\\WORKING.SPT");
+  EXPECT_FALSE(f.tree.Exists("SHOWS/NODIR"));
+  EXPECT_EQ(f.Line(1), "x");
+  EXPECT_NE(f.h.screen.Attr(25, 1), 14);  // yellow means "saved"
+}
+
+TEST(SaveScript, LoadThenSaveUnderAnotherName) {
+  CommandFixture f;
+  f.tree.Write("SHOWS/THREE.SPT", "a\r\nb\r\nc\r\n");
+  f.PickName("THREE.SPT");
+  ASSERT_TRUE(f.Run(1, 2));
+  // The editor recounts the last line when it sets up again; the command keeps none of its own.
+  f.st().lastLine = 3;
+  f.h.io.Ext(scan::AltC);
+  f.h.io.Type("COPY.SPT");
+  f.h.io.Key("\r");
+  ASSERT_TRUE(f.Run(1, 3));
+  EXPECT_EQ(f.tree.Read("SHOWS/COPY.SPT"), "a\r\nb\r\nc\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace tessaly
