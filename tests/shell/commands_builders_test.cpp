@@ -560,3 +560,23 @@ TEST(Dispatch, EveryHotKeyReachesItsCommand) {
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+TEST(Placing, ALineWrittenPastTheLastOneCountsAtOnce) {
+  testing::CommandFixture f;
+  f.Line(1) = "first";
+  f.st().lastLine = 1;
+  f.st().cursorLine = 9;
+  ASSERT_TRUE(f.Run(3, 11));  // Pause
+  EXPECT_EQ(f.Line(9), "Pause ");
+  // A save before the editor's next setup must still write line 9.
+  EXPECT_EQ(f.st().lastLine, 9);
+  f.st().cursorLine = 2;
+  ASSERT_TRUE(f.Run(3, 11));
+  EXPECT_EQ(f.st().lastLine, 9);
+}
+
+}  // namespace
+}  // namespace tessaly

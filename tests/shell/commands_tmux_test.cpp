@@ -44,7 +44,8 @@ std::string ReadFile(const fs::path& p) {
 
 class Tmux {
  public:
-  Tmux() : name_("tessaly-cmd-" + std::to_string(getpid())) {}
+  explicit Tmux(const std::string& tag)
+      : name_("tessaly-cmd-" + tag + "-" + std::to_string(getpid())) {}
   ~Tmux() { Run(Base() + " kill-server"); }
   std::string Base() const { return "tmux -L " + name_ + " -f /dev/null"; }
   void Start(const std::string& command) {
@@ -80,7 +81,7 @@ TEST(CommandsInTmux, ShowAtThroughPickerPixelLocateAndEffectThenF10) {
   std::ofstream(player) << "#!/bin/sh\npwd > \"" << (root / "played").string() << "\"\n";
   fs::permissions(player, fs::perms::owner_all);
 
-  Tmux t;
+  Tmux t("show");
   t.Start("cd " + Quote(shows.string()) + " && exec " + Quote(TESSALY_BINARY) + " --player " +
           Quote(player.string()));
   ASSERT_TRUE(t.WaitFor("Tessaly IV")) << t.Capture();
@@ -113,6 +114,38 @@ TEST(CommandsInTmux, ShowAtThroughPickerPixelLocateAndEffectThenF10) {
   const std::string saved = ReadFile(shows / "WORKING.SPT");
   EXPECT_EQ(saved.substr(0, saved.find("\r\n") + 2), "SHOW @ 100,50 PIC1.PCX 14\r\n") << saved;
   EXPECT_TRUE(fs::exists(shows / "A_TEMP.$$$"));
+
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+TEST(CommandsInTmux, DosShellRunsTheUsersShellAndGivesTheScreenBack) {
+  if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  std::string pattern = (fs::temp_directory_path() / "tessaly-e2e-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  fs::create_directories(root / "SHOWS");
+
+  Tmux t("dos");
+  t.Start("cd " + Quote((root / "SHOWS").string()) + " && SHELL=/bin/sh PS1='$ ' exec " +
+          Quote(TESSALY_BINARY) + " X");
+  ASSERT_TRUE(t.WaitFor("F2=Colors")) << t.Capture();
+  t.Keys("F3");
+  ASSERT_TRUE(t.WaitFor("DOS Shell")) << t.Capture();
+  t.Keys("Up");  // from New Script round to Quit
+  t.Keys("Up");  // DOS Shell
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor("Type EXIT to return to Tessaly")) << t.Capture();
+  t.Literal("echo from-the-shell");
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor("from-the-shell")) << t.Capture();
+  t.Literal("exit");
+  t.Keys("Enter");
+  // The program's screen is back: rows 1 and 25 and the editor window.
+  ASSERT_TRUE(t.WaitFor("F2=Colors")) << t.Capture();
+  const std::string screen = t.Capture();
+  EXPECT_NE(screen.find("Tessaly IV"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("from-the-shell"), std::string::npos) << screen;
 
   std::error_code ec;
   fs::remove_all(root, ec);
