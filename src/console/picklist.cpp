@@ -20,8 +20,8 @@ const std::string& ItemText(const StringArray& items, int base, int k) {
 }  // namespace
 
 void DrawPickList(Console& con, const StringArray& items, int selected, int& top, int count,
-                  int normalAttr, int highlightAttr, int rows, int cols, int gap, int row,
-                  int col, int base) {
+                  int normalAttr, int highlightAttr, int rows, int cols, int gap, int row, int col,
+                  int base) {
   rows = std::max(rows, 1);
   cols = std::max(cols, 1);
   count = std::max(count, 1);
@@ -45,9 +45,9 @@ void DrawPickList(Console& con, const StringArray& items, int selected, int& top
   con.ShowMouse();
 }
 
-void PickList(Console& con, const StringArray& items, int& selected, int& top, int count,
-              int& key, int normalAttr, int highlightAttr, int rows, int cols, int gap, int& row,
-              int& col, PickListClicks& clicks, int base) {
+void PickList(Console& con, const StringArray& items, int& selected, int& top, int count, int& key,
+              int normalAttr, int highlightAttr, int rows, int cols, int gap, int& row, int& col,
+              PickListClicks& clicks, int base) {
   rows = std::max(rows, 1);
   cols = std::max(cols, 1);
   count = std::max(count, 1);

@@ -36,14 +36,14 @@ struct PickListClicks {
 // hold the pointer's cell, so callers keep their own copy of the position.
 //
 // Pre: count >= 1 and the selection is visible; items shorter than item 1 are shown padded.
-void PickList(Console& con, const StringArray& items, int& selected, int& top, int count,
-              int& key, int normalAttr, int highlightAttr, int rows, int cols, int gap, int& row,
-              int& col, PickListClicks& clicks, int base = 1);
+void PickList(Console& con, const StringArray& items, int& selected, int& top, int count, int& key,
+              int normalAttr, int highlightAttr, int rows, int cols, int gap, int& row, int& col,
+              PickListClicks& clicks, int base = 1);
 
 // Draws the view of PickList (the same cells, attributes and top adjustment) and returns: for
 // callers that show a list before it takes the keyboard.
 void DrawPickList(Console& con, const StringArray& items, int selected, int& top, int count,
-                  int normalAttr, int highlightAttr, int rows, int cols, int gap, int row,
-                  int col, int base = 1);
+                  int normalAttr, int highlightAttr, int rows, int cols, int gap, int row, int col,
+                  int base = 1);
 
 }  // namespace tessaly

@@ -9,14 +9,16 @@
 namespace tessaly {
 namespace {
 
-constexpr int kDummyKey = 245;   // queued at opening so the first event enters the focused control
-constexpr int kMousePress = 154; // the key code of a mouse press on a control
-constexpr int kPressedAttr = 15; // a push button held down with the mouse
+constexpr int kDummyKey = 245;    // queued at opening so the first event enters the focused control
+constexpr int kMousePress = 154;  // the key code of a mouse press on a control
+constexpr int kPressedAttr = 15;  // a push button held down with the mouse
 constexpr int kListHighlight = 15;
 constexpr int kShadowAttr = 8;
 constexpr int kOptionMark = 7;
 
-int Len(const std::string& s) { return static_cast<int>(s.size()); }
+int Len(const std::string& s) {
+  return static_cast<int>(s.size());
+}
 
 // The leading decimal digits of s as a number (0 when there are none).
 int Digits(const std::string& s) {
@@ -46,11 +48,16 @@ struct Separator {
 
 Separator SeparatorOf(int style) {
   switch (style) {
-    case 1: return {195, 196, 180};
-    case 2: return {204, 205, 185};
-    case 3: return {198, 205, 181};
-    case 4: return {199, 196, 182};
-    default: return {style, style, style};  // as DrawBox draws any other style
+    case 1:
+      return {195, 196, 180};
+    case 2:
+      return {204, 205, 185};
+    case 3:
+      return {198, 205, 181};
+    case 4:
+      return {199, 196, 182};
+    default:
+      return {style, style, style};  // as DrawBox draws any other style
   }
 }
 
@@ -90,8 +97,8 @@ void DialogEngine::RunDialog(int& choice, StringArray& DialogText, StringArray& 
 
 // ---------------------------------------------------------------- opening
 
-void DialogEngine::Open(StringArray& text, StringArray& results, StringArray& list,
-                        int placement, int& frameCode, int colour) {
+void DialogEngine::Open(StringArray& text, StringArray& results, StringArray& list, int placement,
+                        int& frameCode, int colour) {
   if (open_) {  // a dialog left open by its caller: put its screen back first
     con_.RestoreRect(layout_.top, layout_.left, layout_.bottom + 1, layout_.right + 2, saved_);
     open_ = false;
@@ -312,8 +319,8 @@ void DialogEngine::Draw(const StringArray& text, StringArray& results, StringArr
   if (selectedOption_ == 0 && !L.options.empty()) {
     selectedOption_ = L.options.front();
     results[selectedOption_] = std::string(1, static_cast<char>(kOptionMark));
-    con_.PrintAt(results[selectedOption_], L.controls[selectedOption_].cursorRow,
-                 L.left + 4, colour);
+    con_.PrintAt(results[selectedOption_], L.controls[selectedOption_].cursorRow, L.left + 4,
+                 colour);
   }
   con_.ShowMouse();
 
@@ -407,8 +414,8 @@ int DialogEngine::Event(int& choice, StringArray& text, StringArray& results, St
   for (;;) {
     // The mouse is looked at first, so a key typed with a press waits for the next event.
     int row = 0, col = 0, button = 0, hit = 0;
-    con_.MouseHotSpot(layout_.hotSpots, static_cast<int>(layout_.hotSpots.size()), row, col,
-                      button, hit);
+    con_.MouseHotSpot(layout_.hotSpots, static_cast<int>(layout_.hotSpots.size()), row, col, button,
+                      hit);
     if (button != 0) lastHit_ = hit;
     if (button != 0 && hit > 0) {
       // A press over a control (the right button acts like the left one).
@@ -425,8 +432,7 @@ int DialogEngine::Event(int& choice, StringArray& text, StringArray& results, St
       if (int r = KeyStep(kMousePress, choice, text, results)) return r;
       return ControlStep(true, choice, text, results, list);
     }
-    if (button == 0 && pressed_ &&
-        (lastHit_ == 0 || Kind(lastHit_) == DialogLayout::kButton)) {
+    if (button == 0 && pressed_ && (lastHit_ == 0 || Kind(lastHit_) == DialogLayout::kButton)) {
       pressed_ = false;
       PaintPressed(pressedButton_, colour_);
       pressedButton_ = 0;
@@ -496,8 +502,8 @@ int DialogEngine::KeyStep(int code, int& choice, StringArray& text, StringArray&
   return 0;
 }
 
-int DialogEngine::ControlStep(bool mousePress, int& choice, StringArray& text,
-                              StringArray& results, StringArray& list) {
+int DialogEngine::ControlStep(bool mousePress, int& choice, StringArray& text, StringArray& results,
+                              StringArray& list) {
   const int kind = Kind(focus_);
   if (kind != DialogLayout::kOption) inGroup_ = false;
   if (kind != DialogLayout::kButton) defaultButton_ = 1;
@@ -546,8 +552,8 @@ int DialogEngine::ControlStep(bool mousePress, int& choice, StringArray& text,
       fieldCursor_ = c.cursorCol;
       for (;;) {
         int length = 0, key = 0, row = c.cursorRow, col = c.cursorCol;
-        EditField(con_, results[focus_], length, key, c.digitsOnly, 0, colour_, colour_, row,
-                  col, fieldCursor_);
+        EditField(con_, results[focus_], length, key, c.digitsOnly, 0, colour_, colour_, row, col,
+                  fieldCursor_);
         if (key == kEnter) return UseButton(defaultButton_, choice, text);
         if (key == kEscape) return Cancel(choice);
         if (key == kBackspace || (key >= 32 && key <= 126) || (key <= -59 && key >= -131) ||
@@ -615,8 +621,7 @@ int DialogEngine::Cancel(int& choice) {
 
 void DialogEngine::Close(int choice, StringArray& results) {
   if (choice == -1) {
-    const bool hasControls =
-        static_cast<int>(layout_.controls.size()) - 1 > layout_.buttons;
+    const bool hasControls = static_cast<int>(layout_.controls.size()) - 1 > layout_.buttons;
     if (hasControls) {
       for (size_t i = 1; i < results.size(); ++i) {
         results[i] = i < savedResults_.size() ? savedResults_[i] : std::string();

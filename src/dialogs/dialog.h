@@ -39,11 +39,11 @@ struct DialogLayout {
   struct Control {
     int kind = kTextLine, width = 0, digitsOnly = 0, cursorRow = 0, cursorCol = 0;
   };
-  std::vector<Control> controls;  // indexed like DialogText; element 0 unused
-  std::vector<HotSpot> hotSpots;  // buttons first, then the other controls in order
-  int buttons = 0;                // B
-  std::vector<int> options;       // the option buttons' indices, in order (one group)
-  std::vector<int> buttonColumns; // where each button's text starts on row bottom - 1
+  std::vector<Control> controls;   // indexed like DialogText; element 0 unused
+  std::vector<HotSpot> hotSpots;   // buttons first, then the other controls in order
+  int buttons = 0;                 // B
+  std::vector<int> options;        // the option buttons' indices, in order (one group)
+  std::vector<int> buttonColumns;  // where each button's text starts on row bottom - 1
   int list = 0, listWidth = 0, listColumns = 1, listRows = 0;
   int top = 0, left = 0, bottom = 0, right = 0, height = 0, width = 0;
   int highlight = 0;  // attribute of the default button's "<" and ">"

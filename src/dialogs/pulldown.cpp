@@ -13,7 +13,9 @@ constexpr int kShadowAttr = 8;
 // The keys that Alt with a scan code stands for (scan code s, or s - 119 for the digit row).
 constexpr char kAltLetters[] = "1234567890     QWERTYUIOP    ASDFGHJKL     ZXCVBNM";
 
-int Len(const std::string& s) { return static_cast<int>(s.size()); }
+int Len(const std::string& s) {
+  return static_cast<int>(s.size());
+}
 
 }  // namespace
 
@@ -118,8 +120,7 @@ void PullDown::OpenMenu() {
                        i + 3, L_);
       continue;
     }
-    con_.PrintDirect(std::string("\xB3 ") + std::string(W_, ' ') + " \xB3", frame, kind, i + 3,
-                     L_);
+    con_.PrintDirect(std::string("\xB3 ") + std::string(W_, ' ') + " \xB3", frame, kind, i + 3, L_);
     std::string text = t;
     text.resize(W_, ' ');
     const int attr = (*status_)(i, menu_) ? w[menu_word::kInactive] : w[menu_word::kText];
@@ -153,9 +154,8 @@ void PullDown::RestoreScreen() {
 
 // ---------------------------------------------------------------- the menu
 
-void PullDown::PullDownMenu(const MenuTable& table, const MenuStatus& status, int& menu,
-                            int& item, std::string& MenuKey, int& ActionCode,
-                            const MenuColours& colours) {
+void PullDown::PullDownMenu(const MenuTable& table, const MenuStatus& status, int& menu, int& item,
+                            std::string& MenuKey, int& ActionCode, const MenuColours& colours) {
   table_ = &table;
   status_ = &status;
   colours_ = &colours;

@@ -16,7 +16,8 @@ template <typename T>
 class MenuGrid {
  public:
   explicit MenuGrid(int lastItem = 17, int lastMenu = 7)
-      : lastItem_(lastItem), lastMenu_(lastMenu),
+      : lastItem_(lastItem),
+        lastMenu_(lastMenu),
         cells_(static_cast<size_t>(lastItem + 1) * (lastMenu + 1), T{}) {}
   T& operator()(int item, int menu) { return cells_[Index(item, menu)]; }
   const T& operator()(int item, int menu) const {
@@ -43,13 +44,13 @@ using MenuStatus = MenuGrid<int>;
 // The ten-word colour record of the menu (also used by the progress box).
 using MenuColours = std::array<int, 10>;
 namespace menu_word {
-constexpr int kMonitor = 0;   // monitor type code
-constexpr int kBar = 1;       // bar colour
-constexpr int kFrame = 2;     // borders, separators, the blank column each side of an item
-constexpr int kText = 3;      // active item
-constexpr int kInactive = 4;  // inactive item
-constexpr int kHighlight = 5; // highlighted item
-constexpr int kMouse = 9;     // -1 mouse present, 0 absent
+constexpr int kMonitor = 0;    // monitor type code
+constexpr int kBar = 1;        // bar colour
+constexpr int kFrame = 2;      // borders, separators, the blank column each side of an item
+constexpr int kText = 3;       // active item
+constexpr int kInactive = 4;   // inactive item
+constexpr int kHighlight = 5;  // highlighted item
+constexpr int kMouse = 9;      // -1 mouse present, 0 absent
 }  // namespace menu_word
 
 // Column where the title of `menu` starts on the bar: 2, then two columns after each title.

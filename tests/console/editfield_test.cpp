@@ -33,8 +33,12 @@ FieldRun Edit(HeadlessConsole& h, std::string text, int cursor = 20, int numeric
   return r;
 }
 
-void Overtype(HeadlessConsole& h) { h.con.Locate(Console::kKeep, Console::kKeep, 1, 6, 7); }
-void InsertShape(HeadlessConsole& h) { h.con.Locate(Console::kKeep, Console::kKeep, 1, 0, 7); }
+void Overtype(HeadlessConsole& h) {
+  h.con.Locate(Console::kKeep, Console::kKeep, 1, 6, 7);
+}
+void InsertShape(HeadlessConsole& h) {
+  h.con.Locate(Console::kKeep, Console::kKeep, 1, 0, 7);
+}
 
 TEST(EditField, TypingIntoTheLastCellStoresItAndEnds) {
   Con h;
@@ -133,9 +137,9 @@ TEST(EditField, ModeFromTheCursorShapeAndInsToggles) {
     bool toggle;
     const char* want;
   };
-  for (const Case& c : {Case{0, 7, false, "xabc"}, Case{6, 7, false, "xbcd"},
-                        Case{3, 7, false, "xabc"}, Case{4, 7, false, "xbcd"},
-                        Case{0, 7, true, "xbcd"}, Case{6, 7, true, "xabc"}}) {
+  for (const Case& c :
+       {Case{0, 7, false, "xabc"}, Case{6, 7, false, "xbcd"}, Case{3, 7, false, "xabc"},
+        Case{4, 7, false, "xbcd"}, Case{0, 7, true, "xbcd"}, Case{6, 7, true, "xabc"}}) {
     Con h;
     h.con.Locate(1, 1, 1, c.start, c.end);
     if (c.toggle) h.io.Ext(scan::Ins);
@@ -176,7 +180,7 @@ struct EndCase {
   const char* name;
   int scanCode;  // 0: an ordinary key, `ch`
   int ch;
-  int cursor;  // where the cursor starts
+  int cursor;   // where the cursor starts
   int wantKey;  // 0: the key does not end the editing
   int wantCursor;
 };
@@ -200,25 +204,24 @@ TEST_P(EditFieldKeys, EndsOrMoves) {
   EXPECT_EQ(r.text, "ab  cd  ");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EditFieldKeys,
-    ::testing::Values(EndCase{"Up", scan::Up, 0, 22, -72, 22},
-                      EndCase{"Down", scan::Down, 0, 22, -80, 22},
-                      EndCase{"F1", scan::F1, 0, 22, -59, 22},
-                      EndCase{"AltX", scan::AltX, 0, 22, -45, 22},
-                      EndCase{"ShiftTab", scan::ShiftTab, 0, 22, -15, 22},
-                      EndCase{"LeftInside", scan::Left, 0, 22, 0, 21},
-                      EndCase{"LeftAtStart", scan::Left, 0, 20, -75, 20},
-                      EndCase{"RightInside", scan::Right, 0, 22, 0, 23},
-                      EndCase{"RightAtEnd", scan::Right, 0, 27, -77, 27},
-                      EndCase{"Home", scan::Home, 0, 25, 0, 20},
-                      EndCase{"End", scan::End, 0, 20, 0, 26},
-                      EndCase{"Tab", 0, kTab, 22, kTab, 22},
-                      EndCase{"Escape", 0, kEscape, 22, kEscape, 22},
-                      EndCase{"CtrlA", 0, 1, 22, 1, 22},
-                      EndCase{"CursorClampedLow", scan::Up, 0, 3, -72, 20},
-                      EndCase{"CursorClampedHigh", scan::Up, 0, 99, -72, 27}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EditFieldKeys,
+                         ::testing::Values(EndCase{"Up", scan::Up, 0, 22, -72, 22},
+                                           EndCase{"Down", scan::Down, 0, 22, -80, 22},
+                                           EndCase{"F1", scan::F1, 0, 22, -59, 22},
+                                           EndCase{"AltX", scan::AltX, 0, 22, -45, 22},
+                                           EndCase{"ShiftTab", scan::ShiftTab, 0, 22, -15, 22},
+                                           EndCase{"LeftInside", scan::Left, 0, 22, 0, 21},
+                                           EndCase{"LeftAtStart", scan::Left, 0, 20, -75, 20},
+                                           EndCase{"RightInside", scan::Right, 0, 22, 0, 23},
+                                           EndCase{"RightAtEnd", scan::Right, 0, 27, -77, 27},
+                                           EndCase{"Home", scan::Home, 0, 25, 0, 20},
+                                           EndCase{"End", scan::End, 0, 20, 0, 26},
+                                           EndCase{"Tab", 0, kTab, 22, kTab, 22},
+                                           EndCase{"Escape", 0, kEscape, 22, kEscape, 22},
+                                           EndCase{"CtrlA", 0, 1, 22, 1, 22},
+                                           EndCase{"CursorClampedLow", scan::Up, 0, 3, -72, 20},
+                                           EndCase{"CursorClampedHigh", scan::Up, 0, 99, -72, 27}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EditField, EndOnAFullAndAnEmptyField) {
   Con h;

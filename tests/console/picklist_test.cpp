@@ -32,7 +32,7 @@ struct ListRun {
 
 // One PickList call on a view of rows x cols at (5, 10), gap 2.
 ListRun RunList(HeadlessConsole& h, const StringArray& items, int selected, int top, int rows,
-            int cols, PickListClicks& clicks) {
+                int cols, PickListClicks& clicks) {
   ListRun r{selected, top, 0, 5, 10};
   PickList(h.con, items, r.selected, r.top, static_cast<int>(items.size()) - 1, r.key, kNormal,
            kHigh, rows, cols, 2, r.row, r.col, clicks);
@@ -40,7 +40,7 @@ ListRun RunList(HeadlessConsole& h, const StringArray& items, int selected, int 
 }
 
 ListRun RunList(HeadlessConsole& h, const StringArray& items, int selected, int top, int rows,
-            int cols) {
+                int cols) {
   PickListClicks clicks;
   return RunList(h, items, selected, top, rows, cols, clicks);
 }
@@ -199,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PickListDoubleClick,
 
 TEST(PickList, HoldingTheButtonNeverMakesADoubleClick) {
   Con h;
-  h.io.Wait(20).Press(6, 10).Wait(3).Move(7, 10).Wait(3).Move(6, 10).Wait(30).Release(6, 10)
-      .Key(CharKey(kEnter));
+  h.io.Wait(20).Press(6, 10).Wait(3).Move(7, 10).Wait(3).Move(6, 10).Wait(30).Release(6, 10).Key(
+      CharKey(kEnter));
   ListRun r = RunList(h, Items(10), 1, 1, 3, 2);
   EXPECT_EQ(r.key, kEnter);
   EXPECT_EQ(r.selected, 2);

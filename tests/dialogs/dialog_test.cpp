@@ -121,8 +121,7 @@ TEST_P(DialogLayoutTest, BoxAndButtons) {
   EXPECT_EQ(ScreenText(h.screen, c.bottom - 1, c.okColumn, c.okColumn + 5), "< OK >");
   EXPECT_EQ(ScreenText(h.screen, c.bottom - 1, c.okColumn - 1, c.okColumn - 1), " ");
   if (c.cancelColumn) {
-    EXPECT_EQ(ScreenText(h.screen, c.bottom - 1, c.cancelColumn, c.cancelColumn + 9),
-              "< CANCEL >");
+    EXPECT_EQ(ScreenText(h.screen, c.bottom - 1, c.cancelColumn, c.cancelColumn + 9), "< CANCEL >");
   }
   // The shadow: the row below from left + 3 to right + 1, two columns right from top + 1.
   EXPECT_EQ(h.screen.Attr(c.bottom + 1, c.left + 3), kShadow);
@@ -137,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
     Dialogs, DialogLayoutTest,
     ::testing::Values(LayoutCase{"FadeEffects", FadeList, 2, 6, 23, 76, 22, 71, 25, 49},
                       LayoutCase{"ScriptFileName", ScriptFileName, 8, 22, 17, 60, 10, 39, 30, 43},
-                      LayoutCase{"PixelLocate", [] { return PixelLocate(); }, 6, 31, 20, 50, 15, 20, 33, 40},
+                      LayoutCase{"PixelLocate", [] { return PixelLocate(); }, 6, 31, 20, 50, 15, 20,
+                                 33, 40},
                       LayoutCase{"NumberEntry", NumberEntry, 8, 31, 17, 50, 10, 20, 33, 40},
                       LayoutCase{"FileType", FileType, 9, 31, 16, 50, 8, 20, 33, 40}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -254,9 +254,9 @@ TEST(DialogLayout, FrameCodesAndDigitsOnlyField) {
     const char* separator;
     bool shadow;
   };
-  for (const Case& c : {Case{12, 2, "╔", "╠", true}, Case{2, 2, "╔", "╠", false},
-                        Case{11, 1, "┌", "├", true}, Case{3, 3, "╒", "╞", false},
-                        Case{14, 4, "╓", "╟", true}}) {
+  for (const Case& c :
+       {Case{12, 2, "╔", "╠", true}, Case{2, 2, "╔", "╠", false}, Case{11, 1, "┌", "├", true},
+        Case{3, 3, "╒", "╞", false}, Case{14, 4, "╓", "╟", true}}) {
     Con h;
     DialogEngine e(h.con);
     Arrays a{{"T", "< OK >", "{x12} Amount"}, StringArray(3), StringArray(2)};
@@ -291,8 +291,8 @@ TEST(DialogLayout, OptionsAndCheckBoxesShowTheirMarks) {
 TEST(DialogLayout, ListWithOtherControlsMovesThemLeft) {
   Con h;
   DialogEngine e(h.con);
-  Arrays a{{"T", "< OK >", "< CANCEL >", "Pick one", "|205| Colours"}, StringArray(5),
-           StringArray(11)};
+  Arrays a{
+      {"T", "< OK >", "< CANCEL >", "Pick one", "|205| Colours"}, StringArray(5), StringArray(11)};
   for (int i = 1; i <= 10; ++i) a.list[i] = "Entry" + std::to_string(i % 10);
   OpenOnly(h, e, a);
   const DialogLayout& L = e.layout();
@@ -368,12 +368,10 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      -1},
         ProtocolCase{"TabToCancelSpace",
-                     [](HeadlessBackend& io) {
-                       io.Key(CharKey(kTab)).Key(CharKey(kTab)).Key(" ");
-                     },
+                     [](HeadlessBackend& io) { io.Key(CharKey(kTab)).Key(CharKey(kTab)).Key(" "); },
                      -1},
-        ProtocolCase{"TabToOkSpace",
-                     [](HeadlessBackend& io) { io.Key(CharKey(kTab)).Key(" "); }, 1},
+        ProtocolCase{"TabToOkSpace", [](HeadlessBackend& io) { io.Key(CharKey(kTab)).Key(" "); },
+                     1},
         ProtocolCase{"ClickCancel", [](HeadlessBackend& io) { io.Click(16, 44); }, -1},
         ProtocolCase{"ClickOk", [](HeadlessBackend& io) { io.Click(16, 35); }, 1},
         // The right button acts like the left one on a control (in a field it stays there).
@@ -426,7 +424,8 @@ TEST(DialogProtocol, TabCycleThroughTheButtons) {
   h2.io.Key(CharKey(kTab)).Key(CharKey(kTab)).Key(CharKey(kTab));
   choice = 1;
   action = 1;
-  for (int i = 0; i < 4; ++i) e2.RunDialog(choice, b.text, b.result, b.list, 0, frame, kBox, action);
+  for (int i = 0; i < 4; ++i)
+    e2.RunDialog(choice, b.text, b.result, b.list, 0, frame, kBox, action);
   EXPECT_EQ(e2.focus(), 2);
   EXPECT_EQ(h2.con.CursorRow(), 19);
   EXPECT_EQ(h2.con.CursorCol(), 42);
@@ -452,9 +451,9 @@ TEST(DialogProtocol, OptionArrowsAndTheNumberResults) {
     std::vector<int> keys;
     const char* want;
   };
-  for (const Case& c : {Case{{}, " 1"}, Case{{scan::Down}, " 2"},
-                        Case{{scan::Down, scan::Down}, " 1"}, Case{{scan::Up}, " 2"},
-                        Case{{scan::Right}, " 2"}, Case{{scan::Left, scan::Right}, " 1"}}) {
+  for (const Case& c :
+       {Case{{}, " 1"}, Case{{scan::Down}, " 2"}, Case{{scan::Down, scan::Down}, " 1"},
+        Case{{scan::Up}, " 2"}, Case{{scan::Right}, " 2"}, Case{{scan::Left, scan::Right}, " 1"}}) {
     Con h;
     DialogEngine e(h.con);
     Arrays a = FileType();
@@ -509,7 +508,8 @@ TEST(DialogProtocol, TabLeavesTheOptionGroup) {
   Con h;
   DialogEngine e(h.con);
   Arrays a{{"T", "< OK >", "< CANCEL >", "( ) A", "( ) B", "( ) C", "[ ] Check"},
-           StringArray(7), StringArray(2)};
+           StringArray(7),
+           StringArray(2)};
   a.result[4] = kMark;
   h.io.Key(CharKey(kTab)).Key(" ").Key(CharKey(kTab)).Key(CharKey(kEnter));
   // Opening: focus to the selected option B; Tab: the check box; Space: marks it; Tab: OK.
@@ -549,8 +549,13 @@ TEST(DialogProtocol, TextFieldEditsAndKeysThatStayInIt) {
   DialogEngine e(h.con);
   Arrays a = PixelLocate();
   // Alt+C clears; F1, Up, Down and Backspace at the first cell stay in the field.
-  h.io.Ext(scan::AltC).Ext(scan::F1).Ext(scan::Up).Ext(scan::Down).Key(CharKey(kBackspace))
-      .Type("55").Key(CharKey(kEnter));
+  h.io.Ext(scan::AltC)
+      .Ext(scan::F1)
+      .Ext(scan::Up)
+      .Ext(scan::Down)
+      .Key(CharKey(kBackspace))
+      .Type("55")
+      .Key(CharKey(kEnter));
   int steps = 0;
   EXPECT_EQ(RunToEnd(e, a, &steps), 1);
   EXPECT_EQ(steps, 1);  // all of it within the first event
@@ -562,8 +567,7 @@ TEST(DialogProtocol, FieldEscapeRestoresAndAltLetterLeaves) {
   Con h;
   DialogEngine e(h.con);
   Arrays a = PixelLocate();
-  h.io.Ext(scan::AltC).Type("9").Ext(scan::AltQ).Ext(scan::AltC).Type("8")
-      .Key(CharKey(kEscape));
+  h.io.Ext(scan::AltC).Type("9").Ext(scan::AltQ).Ext(scan::AltC).Type("8").Key(CharKey(kEscape));
   EXPECT_EQ(RunToEnd(e, a), -1);
   EXPECT_EQ(a.result[4], "100");
   EXPECT_EQ(a.result[6], "50");

@@ -34,7 +34,9 @@ MenuStatus ProgramStatus() {
   return s;
 }
 
-MenuColours Colours(bool mouse = true) { return {7, 112, 112, 112, 120, 14, 0, 0, 0, mouse ? -1 : 0}; }
+MenuColours Colours(bool mouse = true) {
+  return {7, 112, 112, 112, 120, 14, 0, 0, 0, mouse ? -1 : 0};
+}
 
 struct MenuRun {
   int menu, item;
@@ -91,11 +93,12 @@ TEST(PullDownMenu, FileMenuBoxShadowAndHighlight) {
   EXPECT_EQ(p.boxLeft(), 4);
   EXPECT_EQ(p.boxWidth(), 22);
   EXPECT_EQ(p.itemCount(), 12);
-  EXPECT_EQ(ScreenText(h.screen, 3, 4, 29), "╒" + std::string() + [] {
-    std::string s;
-    for (int i = 0; i < 24; ++i) s += "═";
-    return s;
-  }() + "╕");
+  EXPECT_EQ(
+      ScreenText(h.screen, 3, 4, 29), "╒" + std::string() + [] {
+        std::string s;
+        for (int i = 0; i < 24; ++i) s += "═";
+        return s;
+      }() + "╕");
   EXPECT_EQ(ScreenText(h.screen, 4, 4, 29), "│ New Script      Alt+N  │");
   EXPECT_EQ(ScreenText(h.screen, 8, 4, 5), "├─");
   EXPECT_EQ(ScreenText(h.screen, 8, 29, 29), "┤");
@@ -205,15 +208,24 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltLetterChoosesAtOnce", 1, 1, {"A+P"}, 1, 6, '\r'},
         KeyCase{"AltLetterInEffects", 3, 1, {"A+C"}, 3, 2, '\r'},
         KeyCase{"AltLetterNotFound", 1, 2, {"A+Z", kEnterKey}, 1, 2, '\r'},
-        KeyCase{"OtherExtendedKeys", 1, 2, {ExtKey(scan::F5), ExtKey(scan::PgDn), kEnterKey}, 1,
-                2, '\r'}),
+        KeyCase{"OtherExtendedKeys",
+                1,
+                2,
+                {ExtKey(scan::F5), ExtKey(scan::PgDn), kEnterKey},
+                1,
+                2,
+                '\r'}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PullDownMenu, F1AsksForHelpOnTheItemOrTheTitle) {
   Con h;
   std::vector<std::string> topics;
   PullDown p(h.con, [&](const std::string& t) { topics.push_back(t); });
-  h.io.Ext(scan::F1).Ext(scan::Down).Ext(scan::F1).Ext(scan::Right).Ext(scan::F1)
+  h.io.Ext(scan::F1)
+      .Ext(scan::Down)
+      .Ext(scan::F1)
+      .Ext(scan::Right)
+      .Ext(scan::F1)
       .Key(CharKey(kEscape));
   RunMenu(h, p, 1);
   h.io.Ext(scan::F1).Key(CharKey(kEscape));

@@ -44,8 +44,12 @@ class HelpViewerTest : public ::testing::Test {
   fs::path dir_;
 };
 
-std::string Row(HeadlessConsole& h, int row) { return ScreenText(h.screen, row, 15, 66); }
-std::string Pad(const std::string& s) { return s + std::string(52 - s.size(), ' '); }
+std::string Row(HeadlessConsole& h, int row) {
+  return ScreenText(h.screen, row, 15, 66);
+}
+std::string Pad(const std::string& s) {
+  return s + std::string(52 - s.size(), ' ');
+}
 
 TEST_F(HelpViewerTest, AShortTopic) {
   WriteTopic("Topic A", 4);
@@ -101,19 +105,18 @@ TEST_P(HelpScroll, Keys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HelpScroll,
-    ::testing::Values(
-        ScrollCase{"Down", {scan::Down, scan::Down}, "line 3"},
-        ScrollCase{"DownStopsAtTheEnd", std::vector<int>(30, scan::Down), "line 18"},
-        ScrollCase{"UpAtTheTop", {scan::Up}, "line 1"},
-        ScrollCase{"PgDn", {scan::PgDn}, "line 11"},
-        ScrollCase{"PgDnTwice", {scan::PgDn, scan::PgDn}, "line 21"},
-        ScrollCase{"PgDnPastTheEnd", {scan::PgDn, scan::PgDn, scan::PgDn}, "line 18"},
-        ScrollCase{"PgUp", {scan::PgDn, scan::PgDn, scan::PgUp}, "line 11"},
-        ScrollCase{"PgUpToTheTop", {scan::Down, scan::PgUp}, "line 1"},
-        ScrollCase{"RightAndLeft", {scan::Right, scan::Right, scan::Left}, "ine 1"},
-        ScrollCase{"LeftAtTheStart", {scan::Left}, "line 1"},
-        ScrollCase{"Home", {scan::End, scan::Right, scan::Home}, "line 1"},
-        ScrollCase{"OtherKeys", {scan::F1, scan::Ins}, "line 1"}),
+    ::testing::Values(ScrollCase{"Down", {scan::Down, scan::Down}, "line 3"},
+                      ScrollCase{"DownStopsAtTheEnd", std::vector<int>(30, scan::Down), "line 18"},
+                      ScrollCase{"UpAtTheTop", {scan::Up}, "line 1"},
+                      ScrollCase{"PgDn", {scan::PgDn}, "line 11"},
+                      ScrollCase{"PgDnTwice", {scan::PgDn, scan::PgDn}, "line 21"},
+                      ScrollCase{"PgDnPastTheEnd", {scan::PgDn, scan::PgDn, scan::PgDn}, "line 18"},
+                      ScrollCase{"PgUp", {scan::PgDn, scan::PgDn, scan::PgUp}, "line 11"},
+                      ScrollCase{"PgUpToTheTop", {scan::Down, scan::PgUp}, "line 1"},
+                      ScrollCase{"RightAndLeft", {scan::Right, scan::Right, scan::Left}, "ine 1"},
+                      ScrollCase{"LeftAtTheStart", {scan::Left}, "line 1"},
+                      ScrollCase{"Home", {scan::End, scan::Right, scan::Home}, "line 1"},
+                      ScrollCase{"OtherKeys", {scan::F1, scan::Ins}, "line 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HelpViewerTest, RightPastEveryLineLeavesTheWindowBlank) {
@@ -153,8 +156,8 @@ TEST_F(HelpViewerTest, EscapeRestoresTheScreen) {
 }
 
 TEST_F(HelpViewerTest, TopicsMatchExactly) {
-  WriteHelp({"*Topic B  ", "with blanks", "<", "#Topic B", "exact", "<", "*Topic B", "second",
-             "<"});
+  WriteHelp(
+      {"*Topic B  ", "with blanks", "<", "#Topic B", "exact", "<", "*Topic B", "second", "<"});
   HeadlessConsole h;
   EXPECT_THROW(ShowHelp(h.con, "Topic B", Dirs()), InputExhausted);
   EXPECT_EQ(Row(h, 11), Pad("exact"));  // any marker; trailing blanks do not match
@@ -291,9 +294,9 @@ TEST(ShippedHelpFile, TopicsFitTheStoreAndTheWindow) {
 
 TEST(ShippedHelpFile, ShownThroughTheViewer) {
   HeadlessConsole h;
-  EXPECT_THROW(ShowHelp(h.con, "SHOW @         Alt+S",
-                        {(fs::path(TESSALY_SOURCE_DIR) / "data").string()}),
-               InputExhausted);
+  EXPECT_THROW(
+      ShowHelp(h.con, "SHOW @         Alt+S", {(fs::path(TESSALY_SOURCE_DIR) / "data").string()}),
+      InputExhausted);
   EXPECT_EQ(ScreenText(h.screen, 11, 15, 30), "Writes SHOW @ X,");
   EXPECT_EQ(h.io.bells(), 0);
 }
