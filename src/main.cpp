@@ -13,6 +13,19 @@
 
 using namespace tessaly;
 
+namespace {
+
+// What became of the unsaved work, for the terminal once it is given back.
+std::string SaveRecovery(Shell& shell) {
+  std::string error;
+  const std::string where = shell.WriteRecoveryFile(&error);
+  if (!where.empty()) return "tessaly: unsaved changes written to " + where + "\n";
+  if (!error.empty()) return "tessaly: unsaved changes could not be kept: " + error + "\n";
+  return "";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   Options options;
   std::string error;
@@ -60,10 +73,23 @@ int main(int argc, char** argv) {
   shellOptions.arguments = options.arguments;
   shellOptions.anyArgument = !options.noArguments;
   shellOptions.player = options.player;
-  return RunOnTerminal(terminal, console, [&](Console& con, TerminalBackend&) {
+  std::string recoveryNote;
+  const int status = RunOnTerminal(terminal, console, [&](Console& con, TerminalBackend&) {
     Shell shell(con, dos, shellOptions);
-    shell.StartUp();
-    shell.MainLoop();
+    try {
+      shell.StartUp();
+      shell.MainLoop();
+    } catch (const InputClosed&) {
+      // The terminal hung up or the program was told to end: keep unsaved work beside the
+      // script. This runs in the normal flow, long after the signal handler returned.
+      recoveryNote = SaveRecovery(shell);
+      return 1;
+    } catch (const std::exception&) {
+      recoveryNote = SaveRecovery(shell);
+      throw;
+    }
     return 0;
   });
+  if (!recoveryNote.empty()) fputs(recoveryNote.c_str(), stderr);
+  return status;
 }

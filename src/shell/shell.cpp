@@ -137,6 +137,9 @@ void Shell::StartUp() {
   if (!loaded) s.ScriptPath = s.StartDir + "WORKING.SPT";
 
   DrawTitleLines();
+  // Work lost to a hang-up is waiting beside the script: say where, before anything is typed.
+  const std::string recovery = RecoveryFileFor(s.ScriptPath);
+  if (!recovery.empty()) ShowStatusMessage("Recovery file: " + recovery);
 
   FillMenuTables();
   DrawMenuBarNow();

@@ -120,6 +120,14 @@ class Shell {
   // anew (what a recovery copy is for).
   bool ScriptChanged() const { return state_.ScriptLines != cleanLines_; }
 
+  // Recovery after a hang-up or termination. When the script was changed since it was last
+  // loaded or saved, WriteRecoveryFile writes it beside the script as ScriptPath + ".SAV"
+  // (never over the script; an older recovery file is kept under a numbered name first) and
+  // returns that DOS path; "" when nothing needed writing or it failed (*error says why).
+  std::string WriteRecoveryFile(std::string* error = nullptr);
+  // The DOS path of the recovery file of scriptPath when one exists, else "".
+  std::string RecoveryFileFor(const std::string& scriptPath);
+
   // The host path of a DOS path (through the drive mapping).
   std::string HostPath(const std::string& dosPath);
 
