@@ -76,6 +76,13 @@ HeadlessBackend& HeadlessBackend::WaitMs(int ms) {
   return *this;
 }
 
+HeadlessBackend& HeadlessBackend::HangUp() {
+  Item it;
+  it.isHangUp = true;
+  script_.push_back(it);
+  return *this;
+}
+
 // True while a wait at the front of the script has not run out; a spent wait is dropped.
 bool HeadlessBackend::FrontWaiting() {
   while (!script_.empty() && script_.front().isWait) {
@@ -88,7 +95,12 @@ bool HeadlessBackend::FrontWaiting() {
 }
 
 bool HeadlessBackend::NextEvent(InputEvent& ev) {
+  if (hungUp_) throw InputClosed();
   if (FrontWaiting() || script_.empty()) return false;
+  if (script_.front().isHangUp) {
+    hungUp_ = true;
+    throw InputClosed();
+  }
   ev = script_.front().ev;
   script_.pop_front();
   return true;
@@ -96,6 +108,7 @@ bool HeadlessBackend::NextEvent(InputEvent& ev) {
 
 void HeadlessBackend::WaitForInput(int ms) {
   ++waits_;
+  if (hungUp_) throw InputClosed();
   if (script_.empty()) throw InputExhausted();
   if (FrontWaiting()) {
     Item& w = script_.front();

@@ -31,6 +31,9 @@ class HeadlessBackend : public Display, public InputSource {
   // The events after this one arrive only when the program has waited this long.
   HeadlessBackend& Wait(int ticks);
   HeadlessBackend& WaitMs(int ms);
+  // The terminal hangs up here (or SIGTERM comes): from then on reading input throws
+  // InputClosed, as the terminal backend does.
+  HeadlessBackend& HangUp();
   bool ScriptEmpty() const { return script_.empty(); }
   size_t ScriptLeft() const { return script_.size(); }
 
@@ -56,6 +59,7 @@ class HeadlessBackend : public Display, public InputSource {
  private:
   struct Item {
     bool isWait = false;
+    bool isHangUp = false;
     int waitMs = 0;
     int64_t deadline = -1;
     InputEvent ev;
@@ -66,6 +70,7 @@ class HeadlessBackend : public Display, public InputSource {
   int64_t nowMs_;
   int heldButtons_ = 0;
   bool mousePresent_ = true;
+  bool hungUp_ = false;
   int bells_ = 0, presents_ = 0, suspends_ = 0, resumes_ = 0, waits_ = 0;
 };
 

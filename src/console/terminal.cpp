@@ -115,6 +115,9 @@ bool UseUtf8Locale() {
     return cs && (strcmp(cs, "UTF-8") == 0 || strcmp(cs, "utf8") == 0);
   };
   setlocale(LC_ALL, "");
+  // Numbers and string order stay the PC's whatever the user's language.
+  setlocale(LC_NUMERIC, "C");
+  setlocale(LC_COLLATE, "C");
   if (isUtf8()) return true;
   if (setlocale(LC_CTYPE, "C.UTF-8") && isUtf8()) return true;
   if (setlocale(LC_CTYPE, "C.utf8") && isUtf8()) return true;

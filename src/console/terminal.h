@@ -19,7 +19,8 @@
 namespace tessaly {
 
 // Makes the program's locale the user's, and UTF-8 (C.UTF-8 when the user's is not), since the
-// terminal is written in UTF-8. False when no UTF-8 locale could be had.
+// terminal is written in UTF-8; numbers and string order stay those of the "C" locale. False
+// when no UTF-8 locale could be had.
 bool UseUtf8Locale();
 
 struct TerminalConfig {

@@ -109,6 +109,17 @@ TEST(Keyboard, ExhaustedScriptEndsTheRun) {
   EXPECT_THROW(h.con.FlushAndReadKey(), InputExhausted);
 }
 
+TEST(Keyboard, AHangUpEndsReadingForGood) {
+  HeadlessConsole h;
+  h.io.Key("a").HangUp().Key("b");
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 10; ++i) h.con.PollKey();
+      },
+      InputClosed);
+  EXPECT_THROW(h.con.FlushAndReadKey(), InputClosed);
+}
+
 // ---- Mouse ----
 
 TEST(Mouse, InitShowAndHide) {
