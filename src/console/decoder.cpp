@@ -74,7 +74,8 @@ constexpr FinalKey kLetterKeys[] = {
 };
 
 // CSI n ~: the number names the key (xterm, tmux, screen, the Linux console; 7 and 8 are the
-// Home and End of rxvt-like terminals).
+// Home and End of rxvt-like terminals). 25..34 are left out: Shift+F1..F8 on the Linux console
+// but Shift+F3..F10 on rxvt, so they are dropped rather than guessed.
 struct NumberKey {
   int number;
   Named key;
