@@ -37,7 +37,15 @@ void EditField(Console& con, std::string& text, int& length, int& key, int numer
     if (upper == 1) std::transform(shown.begin(), shown.end(), shown.begin(), Upper);
     con.PrintAt(shown, fieldRow, left, editAttr);
   };
-  auto cellAt = [&](int c) { return static_cast<char>(con.screen().Char(fieldRow, c)); };
+  // A cell as PrintAt addresses it: a column past 80 goes on in the next row, and nothing lies
+  // beyond the grid (a field placed partly off the screen reads blanks there).
+  auto cellAt = [&](int c) {
+    const Screen& s = con.screen();
+    const long index = static_cast<long>(fieldRow - 1) * Screen::kColumns + (c - 1);
+    if (index < 0 || index >= static_cast<long>(s.rows()) * Screen::kColumns) return ' ';
+    return static_cast<char>(s.Char(static_cast<int>(index / Screen::kColumns) + 1,
+                                    static_cast<int>(index % Screen::kColumns) + 1));
+  };
   auto putAt = [&](int c, char ch) { con.PrintAt(std::string(1, ch), fieldRow, c, editAttr); };
   // The cells after c move one cell left; the last cell becomes a blank.
   auto deleteAt = [&](int c) {

@@ -590,10 +590,12 @@ void Monkey::RunMonkey(const MonkeyParams& p) {
 
 TEST_P(Monkey, RandomKeysAndMouseKeepTheProgramSound) { RunMonkey(GetParam()); }
 
+// Eight seeds of 30 chunks of 600 scripted events each (a click or a drag is several).
 INSTANTIATE_TEST_SUITE_P(Seeds, Monkey,
-                         ::testing::Values(MonkeyParams{1, 12, 500}, MonkeyParams{2, 12, 500},
-                                           MonkeyParams{3, 12, 500}, MonkeyParams{4, 12, 500},
-                                           MonkeyParams{5, 12, 500}, MonkeyParams{6, 12, 500}),
+                         ::testing::Values(MonkeyParams{1, 30, 600}, MonkeyParams{2, 30, 600},
+                                           MonkeyParams{3, 30, 600}, MonkeyParams{4, 30, 600},
+                                           MonkeyParams{5, 30, 600}, MonkeyParams{6, 30, 600},
+                                           MonkeyParams{7, 30, 600}, MonkeyParams{8, 30, 600}),
                          PrintSeed);
 
 // Replays one seed given in the environment (skipped otherwise).
@@ -603,7 +605,7 @@ TEST_F(MonkeyReplay, SeedFromTheEnvironment) {
   if (!seed) GTEST_SKIP() << "set TESSALY_MONKEY_SEED (and TESSALY_MONKEY_CHUNKS) to replay";
   const char* chunks = std::getenv("TESSALY_MONKEY_CHUNKS");
   RunMonkey({static_cast<unsigned>(std::strtoul(seed, nullptr, 10)),
-             chunks ? std::atoi(chunks) : 12, 500});
+             chunks ? std::atoi(chunks) : 30, 600});
 }
 
 }  // namespace
