@@ -199,12 +199,17 @@ TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(i
   if (has_colors()) {
     start_color();
     sixteenColours_ = COLORS >= 16;
-    // 16 foregrounds x 8 backgrounds. Light grey on black is pair 0, the terminal's own
-    // default pair, told its colours; the others are numbered by exclusive-or with it so that
-    // 128 pairs (64 with 8 colours) suffice.
+    // 16 foregrounds x 8 backgrounds. Pair 0 is the one ncurses returns to after every update;
+    // it is given the colours of the editor's position numbers (bright white on cyan, attribute
+    // 63), the cells an editor step writes last, so that most updates end without a reset. The
+    // other pairs are numbered by exclusive-or with it so that 128 pairs (64 with 8 colours)
+    // suffice.
     const int fgCount = sixteenColours_ ? 16 : 8;
-    const int base = 0 * fgCount + 7;
-    assume_default_colors(AnsiOf(7), AnsiOf(0));
+    constexpr int kNormalAttr = 63;
+    const int normalFg = sixteenColours_ ? kNormalAttr & 15 : kNormalAttr & 7;
+    const int base = (kNormalAttr >> 4) * fgCount + normalFg;
+    assume_default_colors(sixteenColours_ ? AnsiOf(normalFg & 7) + (normalFg & 8) : AnsiOf(normalFg),
+                          AnsiOf(kNormalAttr >> 4));
     for (int attr = 0; attr < 128; ++attr) {
       const int fg = attr & 15, bg = (attr >> 4) & 7;
       const int fgColour = sixteenColours_ ? AnsiOf(fg & 7) + (fg & 8) : AnsiOf(fg & 7);
