@@ -184,8 +184,8 @@ class Watchdog {
     std::unique_lock<std::mutex> lock(m_);
     while (!done_) {
       if (armed_ && std::chrono::steady_clock::now() > deadline_) {
-        fprintf(stderr, "monkey: a chunk ran past %d s without returning: %s\n",
-                kWatchdogSeconds, what_.c_str());
+        fprintf(stderr, "monkey: a chunk ran past %d s without returning: %s\n", kWatchdogSeconds,
+                what_.c_str());
         std::abort();
       }
       cv_.wait_for(lock, std::chrono::milliseconds(200));
@@ -212,9 +212,9 @@ std::map<std::string, FileMark> Snapshot(const fs::path& dir, bool recursive) {
   auto add = [&](const fs::directory_entry& e) {
     struct stat st;
     if (lstat(e.path().c_str(), &st) != 0) return;
-    out[e.path().string()] = {static_cast<uintmax_t>(st.st_size),
-                              static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 +
-                                  st.st_mtim.tv_nsec};
+    out[e.path().string()] = {
+        static_cast<uintmax_t>(st.st_size),
+        static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
   };
   if (recursive) {
     for (auto it = fs::recursive_directory_iterator(dir, ec);
@@ -248,10 +248,18 @@ std::string SnapshotDiff(const std::map<std::string, FileMark>& before,
 
 // A few lines of real script text.
 std::string SampleScript(int lines) {
-  static const char* kLines[] = {
-      "SHOW @ 100,50 PIC1.PCX 14", "CLR 1,10,0,0,639,479", "DELAY 30", ":START",
-      "TEXTFADE 2,3,15,HELLO", "FONT BIG.FNT", "GOTO START", "", "   ; a comment",
-      "PALETTE PAL1.PCX", "SOUND LOOP.VOC", "\xb0\xb1\xb2 box \xdb\xdb"};
+  static const char* kLines[] = {"SHOW @ 100,50 PIC1.PCX 14",
+                                 "CLR 1,10,0,0,639,479",
+                                 "DELAY 30",
+                                 ":START",
+                                 "TEXTFADE 2,3,15,HELLO",
+                                 "FONT BIG.FNT",
+                                 "GOTO START",
+                                 "",
+                                 "   ; a comment",
+                                 "PALETTE PAL1.PCX",
+                                 "SOUND LOOP.VOC",
+                                 "\xb0\xb1\xb2 box \xdb\xdb"};
   std::string s;
   for (int i = 0; i < lines; ++i) s += std::string(kLines[i % std::size(kLines)]) + "\r\n";
   return s;
@@ -271,8 +279,8 @@ void SeedTree(const TempTree& t) {
   t.Write("C/SHOWS/SHOW1.SPT", SampleScript(60));
   t.Write("C/SHOWS/SUB/B.SPT", SampleScript(7));
   t.Write("C/SHOWS/BIG.SPT", SampleScript(1995));
-  t.Write("C/SHOWS/LONGLINE.SPT", std::string(300, 'L') + "\r\nSHORT\r\n" +
-                                      std::string(250, 'M') + "\r\n");
+  t.Write("C/SHOWS/LONGLINE.SPT",
+          std::string(300, 'L') + "\r\nSHORT\r\n" + std::string(250, 'M') + "\r\n");
   t.Write("C/SHOWS/EMPTY.SPT", "");
   const fs::path help = fs::path(TESSALY_SOURCE_DIR) / "data" / "TS4.HLP";
   std::error_code ec;
@@ -324,13 +332,13 @@ class EventMaker {
   }
 
   void One() {
-    static const int kCursor[] = {scan::Up,       scan::Down,      scan::Left,     scan::Right,
-                                  scan::Home,     scan::End,       scan::PgUp,     scan::PgDn,
-                                  scan::CtrlHome, scan::CtrlEnd,   scan::CtrlLeft, scan::CtrlRight,
+    static const int kCursor[] = {scan::Up,       scan::Down,    scan::Left,     scan::Right,
+                                  scan::Home,     scan::End,     scan::PgUp,     scan::PgDn,
+                                  scan::CtrlHome, scan::CtrlEnd, scan::CtrlLeft, scan::CtrlRight,
                                   scan::CtrlPgUp, scan::CtrlPgDn};
-    static const int kHotKeys[] = {scan::AltN,  scan::AltL, scan::AltF, scan::AltM, scan::AltF2,
+    static const int kHotKeys[] = {scan::AltN,  scan::AltL,  scan::AltF, scan::AltM, scan::AltF2,
                                    scan::AltF3, scan::AltF9, scan::AltS, scan::AltC, scan::AltA,
-                                   scan::AltZ,  scan::AltQ, scan::AltX};
+                                   scan::AltZ,  scan::AltQ,  scan::AltX};
     static const int kOtherAlt[] = {scan::AltV, scan::AltT, scan::AltP, scan::AltE, scan::AltR,
                                     scan::AltO, scan::AltB, scan::Alt1, scan::Alt0, scan::AltF10};
     const int roll = Any(1000);
@@ -559,8 +567,7 @@ void Monkey::RunMonkey(const MonkeyParams& p) {
           << report("the cursor line is outside the window: cursorLine " +
                     std::to_string(st.cursorLine) + ", topLine " + std::to_string(st.topLine) +
                     ", height " + std::to_string(st.height));
-      EXPECT_TRUE(st.cursorColumn >= st.firstColumn &&
-                  st.cursorColumn < st.firstColumn + st.width)
+      EXPECT_TRUE(st.cursorColumn >= st.firstColumn && st.cursorColumn < st.firstColumn + st.width)
           << report("the cursor column is outside the window: cursorColumn " +
                     std::to_string(st.cursorColumn) + ", firstColumn " +
                     std::to_string(st.firstColumn) + ", width " + std::to_string(st.width));
@@ -588,7 +595,9 @@ void Monkey::RunMonkey(const MonkeyParams& p) {
          restarts, playerCalls);
 }
 
-TEST_P(Monkey, RandomKeysAndMouseKeepTheProgramSound) { RunMonkey(GetParam()); }
+TEST_P(Monkey, RandomKeysAndMouseKeepTheProgramSound) {
+  RunMonkey(GetParam());
+}
 
 // Eight seeds of 30 chunks of 600 scripted events each (a click or a drag is several).
 INSTANTIATE_TEST_SUITE_P(Seeds, Monkey,
