@@ -183,8 +183,16 @@ class Tmux {
   Tmux& operator=(const Tmux&) = delete;
 
   std::string Base() const { return "tmux -L " + name_ + " -f /dev/null"; }
+  // A tmux command on this server; none once it is stopped (an empty name would reach the
+  // user's own server).
+  std::string Tm(const std::string& args) const { return name_.empty() ? "" : Sh(Base() + args); }
+  // Kills the server and removes its socket (tmux leaves the socket file behind).
   void Stop() {
-    if (!name_.empty()) Sh(Base() + " kill-server");
+    if (name_.empty()) return;
+    const std::string socket = Format("#{socket_path}");
+    Tm(" kill-server");
+    if (socket.find(name_) != std::string::npos) unlink(socket.c_str());
+    name_.clear();
   }
 
   // Starts program (a command line) through the tree's launcher in the start directory, in a
@@ -195,28 +203,28 @@ class Tmux {
       fs::remove(tree.root() / f);
     static int starts = 0;
     name_ = "tessaly-journey-" + std::to_string(getpid()) + "-" + std::to_string(++starts);
-    Sh(Base() + " start-server \\; set -g default-terminal " + term_ +
+    Tm(" start-server \\; set -g default-terminal " + term_ +
        " \\; set -s escape-time 10 \\; set -g remain-on-exit on \\; new-session -d -x " +
        std::to_string(width) + " -y " + std::to_string(height) + " -c " +
        Quote(tree.shows().string()) + " " + Quote(Quote(tree.launcher().string()) + " " + program));
   }
   std::string Capture(bool escapes = false) const {
-    return Sh(Base() + " capture-pane -p" + (escapes ? " -e" : "") + " -t 0");
+    return Tm(" capture-pane -p" + std::string(escapes ? " -e" : "") + " -t 0");
   }
   std::string Format(const std::string& f) const {
-    std::string s = Sh(Base() + " display-message -p -t 0 " + Quote(f));
+    std::string s = Tm(" display-message -p -t 0 " + Quote(f));
     while (!s.empty() && s.back() == '\n') s.pop_back();
     return s;
   }
-  void Keys(const std::string& keys) const { Sh(Base() + " send-keys -t 0 " + keys); }
-  void Literal(const std::string& text) const { Sh(Base() + " send-keys -t 0 -l " + Quote(text)); }
+  void Keys(const std::string& keys) const { Tm(" send-keys -t 0 " + keys); }
+  void Literal(const std::string& text) const { Tm(" send-keys -t 0 -l " + Quote(text)); }
   void Repeat(const std::string& key, int times) const {
     std::string keys;
     for (int i = 0; i < times; ++i) keys += (i ? " " : "") + key;
     Keys(keys);
   }
   void Resize(int w, int h) const {
-    Sh(Base() + " resize-window -t 0 -x " + std::to_string(w) + " -y " + std::to_string(h));
+    Tm(" resize-window -t 0 -x " + std::to_string(w) + " -y " + std::to_string(h));
   }
 
   bool WaitFor(const std::string& text) const {

@@ -171,6 +171,27 @@ TEST_P(TerminalJourney, HangUpOrTerminationKeepsTheEditAndGivesTheTerminalBack) 
   }
 }
 
+// A hang-up while the file picker is open over the edited text: the same.
+TEST_P(TerminalJourney, HangUpInThePickerKeepsTheEdit) {
+  Tree tree;
+  WriteFile(tree.shows() / "SHOW1.SPT", Fixture("show_written.spt"));
+  Tmux t(GetParam());
+  StartAndEdit(tree, t);
+  t.Keys("M-s");
+  ASSERT_TRUE(t.WaitFor("File To Show")) << t.Capture();
+  ASSERT_TRUE(t.WaitFor("pic2.pcx")) << t.Capture();
+  const int pid = ProgramPid(tree);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGHUP), 0);
+  const std::string status = WaitStatus(tree);
+  ASSERT_FALSE(status.empty()) << t.Capture();
+  EXPECT_NE(status, "0\n");
+  EXPECT_EQ(t.Modes(), kModesOff);
+  EXPECT_EQ(ReadFile(tree.root() / "stty.after"), ReadFile(tree.root() / "stty.before"));
+  EXPECT_EQ(ReadFile(tree.shows() / "SHOW1.SPT.SAV"), WithPause());
+  EXPECT_EQ(ReadFile(tree.shows() / "SHOW1.SPT"), Fixture("show_written.spt"));
+}
+
 // The terminal itself goes away (its tmux server killed) in the middle of an edit: the program
 // ends instead of running on without a terminal, keeps the edit, and keeps the recovery file
 // an earlier hang-up left.
