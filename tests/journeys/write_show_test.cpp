@@ -230,6 +230,35 @@ TEST_P(WriteShowJourney, WriteSaveRunResumeEditPrintQuit) {
   EXPECT_TRUE(fs::is_empty(tree.root() / "ZDRIVE"));
 }
 
+// F10 with a player that cannot be started: the script is saved, the terminal comes back, row 25
+// says why, no hand-over file is left behind and the editing goes on.
+TEST_P(WriteShowJourney, F10WithAMissingPlayerSavesAndGoesOn) {
+  Tree tree;
+  const fs::path script = tree.shows() / "SHOW1.SPT";
+  WriteFile(script, "CLR 1,10,0,0,639,479\r\n\r\n");
+  Tmux t(GetParam());
+  t.Start(tree, Quote(TESSALY_BINARY) + " --player " + Quote((tree.root() / "nothere").string()) +
+                    " SHOW1");
+  ASSERT_TRUE(t.WaitWindow(4, "CLR 1,10,0,0,639,479")) << t.Capture();
+  t.Keys("Down");
+  t.Literal("Pause 5");
+  ASSERT_TRUE(t.WaitWindow(5, "Pause 5")) << t.Capture();
+  t.Keys("F10");
+  ASSERT_TRUE(t.WaitFor("Player not started")) << t.Capture();
+  EXPECT_NE(Row(t.Capture(), 25).find("nothere"), std::string::npos) << t.Capture();
+  EXPECT_EQ(ReadFile(script), "CLR 1,10,0,0,639,479\r\nPause 5\r\n\r\n");
+  EXPECT_FALSE(fs::exists(tree.shows() / "A_TEMP.$$$"));
+  EXPECT_EQ(t.Format("#{alternate_on} #{mouse_button_flag}#{mouse_sgr_flag}"), "1 11");
+  EXPECT_TRUE(fs::is_empty(tree.root() / "played"));
+
+  t.Literal("0");
+  ASSERT_TRUE(t.WaitWindow(5, "Pause 50")) << t.Capture();
+  t.Keys("M-F1");
+  ASSERT_EQ(WaitStatus(tree), "0\n") << t.Capture();
+  EXPECT_EQ(t.Modes(), kModesOff);
+  EXPECT_EQ(ReadFile(script), "CLR 1,10,0,0,639,479\r\nPause 5\r\n\r\n");  // Alt+F1 saves nothing
+}
+
 INSTANTIATE_TEST_SUITE_P(Terms, WriteShowJourney,
                          ::testing::Values("tmux-256color", "xterm-256color"), TermName);
 
