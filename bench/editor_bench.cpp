@@ -18,8 +18,7 @@ struct Bench {
     ed.RunEditor(lines, key, code, st);
   }
   static std::string Text(int i) {
-    std::string s = "SHOW @ " + std::to_string(i) + ",50 PIC" + std::to_string(i % 97) +
-                    ".PCX 14 ";
+    std::string s = "SHOW @ " + std::to_string(i) + ",50 PIC" + std::to_string(i % 97) + ".PCX 14 ";
     while (s.size() < 60) s += static_cast<char>('A' + (i + s.size()) % 26);
     return s;
   }

@@ -58,45 +58,19 @@ void Events(HeadlessBackend& io, std::string_view bytes, const DialogLayout& L) 
     const int row = L.top + (w % (L.height + 2)) - 1, col = L.left + (b * 7) % (L.width + 4) - 2;
     const int r = std::max(1, std::min(25, row)), c = std::max(1, std::min(80, col));
     switch (v) {
-      case 0:
-        io.Key("\t");
-        break;
-      case 1:
-        io.Ext(kExt[w % std::size(kExt)], w & 1);
-        break;
-      case 2:
-        io.Key("\r");
-        break;
-      case 3:
-        io.Key(" ");
-        break;
-      case 4:
-        io.Key(std::string(1, static_cast<char>('0' + w % 10)));
-        break;
-      case 5:
-        io.Key(std::string(1, static_cast<char>('A' + w)));
-        break;
-      case 6:
-        io.Key("\x08");
-        break;
-      case 7:
-        io.Click(r, c);
-        break;
-      case 8:
-        io.Click(r, c).Click(r, c);
-        break;
-      case 9:
-        io.Press(r, c).Move(r, std::min(80, c + 3)).Release(r, std::min(80, c + 3));
-        break;
-      case 10:
-        io.Click(r, c, 2);
-        break;
-      case 11:
-        io.Wait(1 + w);
-        break;
-      default:
-        io.Key(std::string(1, static_cast<char>(b)));
-        break;
+      case 0: io.Key("\t"); break;
+      case 1: io.Ext(kExt[w % std::size(kExt)], w & 1); break;
+      case 2: io.Key("\r"); break;
+      case 3: io.Key(" "); break;
+      case 4: io.Key(std::string(1, static_cast<char>('0' + w % 10))); break;
+      case 5: io.Key(std::string(1, static_cast<char>('A' + w))); break;
+      case 6: io.Key("\x08"); break;
+      case 7: io.Click(r, c); break;
+      case 8: io.Click(r, c).Click(r, c); break;
+      case 9: io.Press(r, c).Move(r, std::min(80, c + 3)).Release(r, std::min(80, c + 3)); break;
+      case 10: io.Click(r, c, 2); break;
+      case 11: io.Wait(1 + w); break;
+      default: io.Key(std::string(1, static_cast<char>(b))); break;
     }
   }
   io.Release(1, 1, 7).Key("\x1b");

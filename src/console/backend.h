@@ -16,9 +16,9 @@ struct InputEvent {
   Kind kind = Kind::Key;
   std::string key;  // Key: the key string (one character, or 0 and the scan code)
   bool shift = false, alt = false, ctrl = false;  // Key: the modifiers reported with it
-  int row = 1, col = 1;  // Mouse: the cell under the pointer, 1-based
-  int buttons = 0;       // Mouse: buttons held after this event (1 left, 2 right, 4 middle)
-  int pressed = 0;       // Mouse: the button bit this event pressed, 0 for a release or a move
+  int row = 1, col = 1;                           // Mouse: the cell under the pointer, 1-based
+  int buttons = 0;  // Mouse: buttons held after this event (1 left, 2 right, 4 middle)
+  int pressed = 0;  // Mouse: the button bit this event pressed, 0 for a release or a move
 };
 
 // Thrown by the headless backend when a test's input script is used up and the program waits

@@ -104,24 +104,15 @@ void RunChart(Console& con, int& colour, int frameAttr, int& status, bool withMo
 
 int ColourChartMove(int v, int keyCode) {
   switch (-keyCode) {
-    case scan::Left:
-      return v >= 16 ? v - 16 : (v == 0 ? 127 : v + 111);
-    case scan::Right:
-      return v < 112 ? v + 16 : (v == 127 ? 0 : v - 111);
-    case scan::Up:
-      return v == 0 ? 127 : v - 1;
-    case scan::Down:
-      return v == 127 ? 0 : v + 1;
-    case scan::Home:
-      return 0;
-    case scan::End:
-      return 127;
-    case scan::PgUp:
-      return v - v % 16;
-    case scan::PgDn:
-      return v + 15 - v % 16;
-    default:
-      return v;
+    case scan::Left: return v >= 16 ? v - 16 : (v == 0 ? 127 : v + 111);
+    case scan::Right: return v < 112 ? v + 16 : (v == 127 ? 0 : v - 111);
+    case scan::Up: return v == 0 ? 127 : v - 1;
+    case scan::Down: return v == 127 ? 0 : v + 1;
+    case scan::Home: return 0;
+    case scan::End: return 127;
+    case scan::PgUp: return v - v % 16;
+    case scan::PgDn: return v + 15 - v % 16;
+    default: return v;
   }
 }
 

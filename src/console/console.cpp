@@ -1,8 +1,8 @@
 #include "console/console.h"
 
-#include "console/keys.h"
-
 #include <algorithm>
+
+#include "console/keys.h"
 
 namespace tessaly {
 namespace {
@@ -12,7 +12,9 @@ uint16_t MakeCell(int ch, int attr) {
 }
 
 // One tick is 1/18.2 s.
-constexpr int64_t TickToMs(int64_t tick) { return (tick * 10000 + 181) / 182; }
+constexpr int64_t TickToMs(int64_t tick) {
+  return (tick * 10000 + 181) / 182;
+}
 
 // Ticks of each tune, notes played back to back.
 int TuneTicks(int n) {
@@ -56,14 +58,24 @@ void Console::PrintHere(const std::string& s, int attr) {
   WriteChars(s, screen_.cursorRow, screen_.cursorCol, attr);
 }
 
-void Console::PrintHere0(const std::string& s, int attr) { PrintHere(s, attr); }
+void Console::PrintHere0(const std::string& s, int attr) {
+  PrintHere(s, attr);
+}
 
 void Console::PrintDirect(const std::string& s, int attr, int kind, int row, int col) {
   if (kind < 0) {
     switch (-kind) {
-      case 1: case 2: case 4: case 6: kind = 1; break;
+      case 1:
+      case 2:
+      case 4:
+      case 6: kind = 1; break;
       case 3: kind = 2; break;
-      case 5: case 7: case 8: case 9: case 10: case 11: kind = 3; break;
+      case 5:
+      case 7:
+      case 8:
+      case 9:
+      case 10:
+      case 11: kind = 3; break;
       default: return;
     }
   }
@@ -103,8 +115,8 @@ void Console::PrintLinesOnPage(const std::vector<std::string>& lines, int first,
   PrintLines(lines, first, n, start, width, attr);
 }
 
-void Console::PrintRecords(const std::string& buffer, int recordLength, int n, int start,
-                           int width, int attr) {
+void Console::PrintRecords(const std::string& buffer, int recordLength, int n, int start, int width,
+                           int attr) {
   for (int k = 0; k < n; ++k) {
     std::string record;
     size_t offset = static_cast<size_t>(k) * std::max(recordLength, 0);
@@ -152,8 +164,8 @@ void Console::DrawBox(int r1, int c1, int r2, int c2, int style, int attr) {
                                        {205, 186, 201, 187, 200, 188},
                                        {205, 179, 213, 184, 212, 190},
                                        {196, 186, 214, 183, 211, 189}};
-  Style st = (style >= 1 && style <= 4) ? kStyles[style]
-                                        : Style{style, style, style, style, style, style};
+  Style st =
+      (style >= 1 && style <= 4) ? kStyles[style] : Style{style, style, style, style, style, style};
   auto put = [&](int r, int c, int ch) {
     if (!screen_.Contains(r, c)) return;
     screen_.SetCell(r, c, MakeCell(ch, attr == 255 ? screen_.Attr(r, c) : attr));
@@ -209,8 +221,8 @@ void Console::ScrollRectUp(int r1, int c1, int r2, int c2, int n, int) {
   n = std::min(n, r2 - r1 + 1);
   for (int r = r1; r <= r2; ++r)
     for (int c = c1; c <= c2; ++c)
-      screen_.SetCell(r, c, r + n <= r2 ? screen_.Cell(r + n, c)
-                                        : MakeCell(' ', screen_.Attr(r, c)));
+      screen_.SetCell(r, c,
+                      r + n <= r2 ? screen_.Cell(r + n, c) : MakeCell(' ', screen_.Attr(r, c)));
 }
 
 void Console::ScrollRectDown(int r1, int c1, int r2, int c2, int n, int) {
@@ -218,8 +230,8 @@ void Console::ScrollRectDown(int r1, int c1, int r2, int c2, int n, int) {
   n = std::min(n, r2 - r1 + 1);
   for (int r = r2; r >= r1; --r)
     for (int c = c1; c <= c2; ++c)
-      screen_.SetCell(r, c, r - n >= r1 ? screen_.Cell(r - n, c)
-                                        : MakeCell(' ', screen_.Attr(r, c)));
+      screen_.SetCell(r, c,
+                      r - n >= r1 ? screen_.Cell(r - n, c) : MakeCell(' ', screen_.Attr(r, c)));
 }
 
 void Console::ScrollRectLeft(int r1, int c1, int r2, int c2, int n, int) {
@@ -227,8 +239,8 @@ void Console::ScrollRectLeft(int r1, int c1, int r2, int c2, int n, int) {
   n = std::min(n, c2 - c1 + 1);
   for (int r = r1; r <= r2; ++r)
     for (int c = c1; c <= c2; ++c)
-      screen_.SetCell(r, c, c + n <= c2 ? screen_.Cell(r, c + n)
-                                        : MakeCell(' ', screen_.Attr(r, c)));
+      screen_.SetCell(r, c,
+                      c + n <= c2 ? screen_.Cell(r, c + n) : MakeCell(' ', screen_.Attr(r, c)));
 }
 
 void Console::ScrollRectRight(int r1, int c1, int r2, int c2, int n, int) {
@@ -236,15 +248,21 @@ void Console::ScrollRectRight(int r1, int c1, int r2, int c2, int n, int) {
   n = std::min(n, c2 - c1 + 1);
   for (int r = r1; r <= r2; ++r)
     for (int c = c2; c >= c1; --c)
-      screen_.SetCell(r, c, c - n >= c1 ? screen_.Cell(r, c - n)
-                                        : MakeCell(' ', screen_.Attr(r, c)));
+      screen_.SetCell(r, c,
+                      c - n >= c1 ? screen_.Cell(r, c - n) : MakeCell(' ', screen_.Attr(r, c)));
 }
 
 // ---------------------------------------------------------------- state and colours
 
 bool Console::IsColour() const {
   switch (options_.monitorType) {
-    case 3: case 5: case 6: case 7: case 8: case 9: case 11: return true;
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 11: return true;
     default: return false;
   }
 }
@@ -401,8 +419,12 @@ int Console::FlushAndReadKey() {
   }
 }
 
-int Console::ShiftKeyDown() { return lastShift_ ? -1 : 0; }
-int Console::AltKeyDown() { return lastAlt_ ? -1 : 0; }
+int Console::ShiftKeyDown() {
+  return lastShift_ ? -1 : 0;
+}
+int Console::AltKeyDown() {
+  return lastAlt_ ? -1 : 0;
+}
 
 void Console::StuffKeys(const std::string& keys) {
   if (keys.empty()) return;
@@ -576,7 +598,9 @@ void Console::WaitTicks(int n) {
   }
 }
 
-int32_t Console::CalibrateDelay() { return 1000; }
+int32_t Console::CalibrateDelay() {
+  return 1000;
+}
 
 void Console::Pause(int n, int32_t /*calibration*/) {
   if (n <= 0) return;
@@ -603,7 +627,9 @@ void Console::SleepMs(int ms) {
 
 // ---------------------------------------------------------------- terminal
 
-void Console::Flush() { display_.Present(screen_); }
+void Console::Flush() {
+  display_.Present(screen_);
+}
 
 void Console::Suspend() {
   Flush();

@@ -65,9 +65,7 @@ class Console {
   void RestoreRect0(int r1, int c1, int r2, int c2, const std::vector<uint16_t>& image);
   void RestoreRectPart(int r1, int c1, int r2, int c2, int imageWidth,
                        const std::vector<uint16_t>& image);
-  static int RectCellCount(int r1, int c1, int r2, int c2) {
-    return (r2 - r1 + 1) * (c2 - c1 + 1);
-  }
+  static int RectCellCount(int r1, int c1, int r2, int c2) { return (r2 - r1 + 1) * (c2 - c1 + 1); }
   void ScrollRectUp(int r1, int c1, int r2, int c2, int n, int page = -1);
   void ScrollRectDown(int r1, int c1, int r2, int c2, int n, int page = -1);
   void ScrollRectLeft(int r1, int c1, int r2, int c2, int n, int page = -1);

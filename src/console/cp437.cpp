@@ -5,6 +5,7 @@
 namespace tessaly {
 namespace {
 
+// clang-format off
 constexpr char32_t kGlyphs[256] = {
     U' ',    U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
@@ -34,6 +35,7 @@ constexpr char32_t kGlyphs[256] = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
+// clang-format on
 
 const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
   static const auto* table = [] {
@@ -49,7 +51,9 @@ const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(uint8_t b) { return kGlyphs[b]; }
+char32_t Cp437ToUnicode(uint8_t b) {
+  return kGlyphs[b];
+}
 
 int UnicodeToCp437(char32_t u) {
   if (u < 128) return static_cast<int>(u);
@@ -88,15 +92,33 @@ std::string Utf8ToCp437(const std::string& s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     char32_t u;
     int len;
-    if (c < 0x80) { u = c; len = 1; }
-    else if ((c & 0xE0) == 0xC0) { u = c & 0x1F; len = 2; }
-    else if ((c & 0xF0) == 0xE0) { u = c & 0x0F; len = 3; }
-    else if ((c & 0xF8) == 0xF0) { u = c & 0x07; len = 4; }
-    else { out += '?'; ++i; continue; }
-    if (i + len > s.size()) { out += '?'; break; }
+    if (c < 0x80) {
+      u = c;
+      len = 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      u = c & 0x1F;
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      u = c & 0x0F;
+      len = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      u = c & 0x07;
+      len = 4;
+    } else {
+      out += '?';
+      ++i;
+      continue;
+    }
+    if (i + len > s.size()) {
+      out += '?';
+      break;
+    }
     for (int k = 1; k < len; ++k) u = (u << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     i += len;
-    if (u == U' ' && len == 1) { out += ' '; continue; }
+    if (u == U' ' && len == 1) {
+      out += ' ';
+      continue;
+    }
     int b = UnicodeToCp437(u);
     out += b < 0 ? '?' : static_cast<char>(b);
   }

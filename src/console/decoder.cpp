@@ -150,25 +150,17 @@ DecodeStep MakeChar(char32_t cp, int mods, bool fromUnicode, InputEvent& ev, siz
       return MakeKey(CharKey(static_cast<int>(lower - 'a' + 1)), mods, ev, used);
     if (cp == '2' || cp == '@' || cp == ' ') return MakeKey(ExtKey(scan::CtrlTwo), mods, ev, used);
     switch (cp) {
-      case '[':
-        return MakeKey(CharKey(27), mods, ev, used);
-      case '\\':
-        return MakeKey(CharKey(28), mods, ev, used);
-      case ']':
-        return MakeKey(CharKey(29), mods, ev, used);
+      case '[': return MakeKey(CharKey(27), mods, ev, used);
+      case '\\': return MakeKey(CharKey(28), mods, ev, used);
+      case ']': return MakeKey(CharKey(29), mods, ev, used);
       case '6':
-      case '^':
-        return MakeKey(CharKey(30), mods, ev, used);
+      case '^': return MakeKey(CharKey(30), mods, ev, used);
       case '-':
-      case '_':
-        return MakeKey(CharKey(31), mods, ev, used);
+      case '_': return MakeKey(CharKey(31), mods, ev, used);
       case 8:
-      case 127:
-        return MakeKey(CharKey(127), mods, ev, used);  // Ctrl+Backspace
-      case 13:
-        return MakeKey(CharKey(10), mods, ev, used);  // Ctrl+Enter
-      default:
-        break;
+      case 127: return MakeKey(CharKey(127), mods, ev, used);  // Ctrl+Backspace
+      case 13: return MakeKey(CharKey(10), mods, ev, used);    // Ctrl+Enter
+      default: break;
     }
     if (cp >= 32) return {DecodeStatus::Dropped, used};
     // A control byte already carries its Ctrl: fall through with the other modifiers.
@@ -178,33 +170,24 @@ DecodeStep MakeChar(char32_t cp, int mods, bool fromUnicode, InputEvent& ev, siz
     if (scanCode != 0) return MakeKey(ExtKey(scanCode), mods | (upper ? kShift : 0), ev, used);
     switch (cp) {
       case 8:
-      case 127:
-        return MakeKey(ExtKey(14), mods, ev, used);  // Alt+Backspace
-      case 13:
-        return MakeKey(ExtKey(28), mods, ev, used);  // Alt+Enter
-      case 27:
-        return MakeKey(ExtKey(1), mods, ev, used);  // Alt+Esc
-      case 9:
-        return MakeKey(ExtKey(165), mods, ev, used);  // Alt+Tab
-      case 0:
-        return MakeKey(ExtKey(scan::CtrlTwo), mods, ev, used);
-      default:
-        break;
+      case 127: return MakeKey(ExtKey(14), mods, ev, used);  // Alt+Backspace
+      case 13: return MakeKey(ExtKey(28), mods, ev, used);   // Alt+Enter
+      case 27: return MakeKey(ExtKey(1), mods, ev, used);    // Alt+Esc
+      case 9: return MakeKey(ExtKey(165), mods, ev, used);   // Alt+Tab
+      case 0: return MakeKey(ExtKey(scan::CtrlTwo), mods, ev, used);
+      default: break;
     }
     if (cp >= 1 && cp < 32) return MakeKey(CharKey(static_cast<int>(cp)), mods, ev, used);
     return {DecodeStatus::Dropped, used};  // the PC has no Alt form of the other characters
   }
   switch (cp) {
-    case 0:
-      return MakeKey(ExtKey(scan::CtrlTwo), mods, ev, used);
+    case 0: return MakeKey(ExtKey(scan::CtrlTwo), mods, ev, used);
     case 127:
-    case 8:
-      return MakeKey(CharKey(kBackspace), mods, ev, used);
+    case 8: return MakeKey(CharKey(kBackspace), mods, ev, used);
     case 9:
       if (mods & kShift) return MakeNamed(Named::BackTab, mods, ev, used);
       return MakeKey(CharKey(kTab), mods, ev, used);
-    default:
-      break;
+    default: break;
   }
   if (cp < 128) {
     if (fromUnicode && cp < 32 && cp != 13 && cp != 27 && cp != 10) {
@@ -309,14 +292,10 @@ int Param(const Sequence& seq, size_t i, int dflt) {
 // A mouse button number of the terminal's report (low two bits) as the PC's button bit.
 int ButtonBit(int b) {
   switch (b & 3) {
-    case 0:
-      return 1;  // left
-    case 1:
-      return 4;  // middle
-    case 2:
-      return 2;  // right
-    default:
-      return 0;
+    case 0: return 1;  // left
+    case 1: return 4;  // middle
+    case 2: return 2;  // right
+    default: return 0;
   }
 }
 

@@ -110,109 +110,63 @@ bool ParseDriveOption(const std::string& arg, DriveMount& mount, std::string& me
 std::string ErrorText(int number) {
   if (number >= 128) number = 127;
   switch (number) {
-    case 7:
-      return "Out of memory";
-    case 14:
-      return "Out of string space";
-    case 25:
-      return "Device fault";
-    case 27:
-      return "Out of paper";
-    case 52:
-      return "Bad file number";
-    case 53:
-      return "File not found";
-    case 57:
-      return "Device I/O error";
-    case 58:
-      return "File already exists";
-    case 61:
-      return "Disk is full";
-    case 62:
-      return "Input past end";
-    case 64:
-      return "Bad filename";
-    case 67:
-      return "Directory is full";
-    case 68:
-      return "Device unavailable";
-    case 70:
-      return "Write protect violation";
-    case 71:
-      return "Drive not ready";
-    case 72:
-      return "Disk media error";
-    case 73:
-      return "Network not installed";
-    case 74:
-      return "Rename across disks";
-    case 75:
-      return "Access denied";
-    case 76:
-      return "Path not found";
-    case 77:
-      return "Invalid drive spec";
-    case 78:
-      return "Too many handles";
-    case 79:
-      return "Bad FAT image";
-    case 80:
-      return "Invalid time data";
-    case 81:
-      return "Invalid date data";
-    case 82:
-      return "Invalid parameter";
-    case 83:
-      return "Buffer too small";
-    case 84:
-      return "Current directory renamed";
-    case 85:
-      return "Locking conflict";
-    case 86:
-      return "Sharing conflict";
-    case 87:
-      return "Read-only conflict";
-    case 100:
-      return "Insufficient number of elements";
-    default:
-      return "Undefined error";
+    case 7: return "Out of memory";
+    case 14: return "Out of string space";
+    case 25: return "Device fault";
+    case 27: return "Out of paper";
+    case 52: return "Bad file number";
+    case 53: return "File not found";
+    case 57: return "Device I/O error";
+    case 58: return "File already exists";
+    case 61: return "Disk is full";
+    case 62: return "Input past end";
+    case 64: return "Bad filename";
+    case 67: return "Directory is full";
+    case 68: return "Device unavailable";
+    case 70: return "Write protect violation";
+    case 71: return "Drive not ready";
+    case 72: return "Disk media error";
+    case 73: return "Network not installed";
+    case 74: return "Rename across disks";
+    case 75: return "Access denied";
+    case 76: return "Path not found";
+    case 77: return "Invalid drive spec";
+    case 78: return "Too many handles";
+    case 79: return "Bad FAT image";
+    case 80: return "Invalid time data";
+    case 81: return "Invalid date data";
+    case 82: return "Invalid parameter";
+    case 83: return "Buffer too small";
+    case 84: return "Current directory renamed";
+    case 85: return "Locking conflict";
+    case 86: return "Sharing conflict";
+    case 87: return "Read-only conflict";
+    case 100: return "Insufficient number of elements";
+    default: return "Undefined error";
   }
 }
 
 int ErrnoToDosError(int err) {
   switch (err) {
-    case 0:
-      return doserr::kNone;
-    case ENOENT:
-      return doserr::kFileNotFound;
-    case ENOTDIR:
-      return doserr::kPathNotFound;
+    case 0: return doserr::kNone;
+    case ENOENT: return doserr::kFileNotFound;
+    case ENOTDIR: return doserr::kPathNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:  // opening a directory as a file, as DOS answered it
       return doserr::kAccessDenied;
-    case EROFS:
-      return doserr::kWriteProtect;
+    case EROFS: return doserr::kWriteProtect;
     case ENOSPC:
-    case EDQUOT:
-      return doserr::kDiskFull;
+    case EDQUOT: return doserr::kDiskFull;
     case EMFILE:
-    case ENFILE:
-      return doserr::kTooManyHandles;
-    case ENAMETOOLONG:
-      return doserr::kBadFilename;
-    case EIO:
-      return doserr::kDeviceIoError;
-    case EEXIST:
-      return doserr::kFileAlreadyExists;
-    case EXDEV:
-      return 74;
-    case EBADF:
-      return 52;
-    case ENOMEM:
-      return 7;
-    default:
-      return doserr::kOther;
+    case ENFILE: return doserr::kTooManyHandles;
+    case ENAMETOOLONG: return doserr::kBadFilename;
+    case EIO: return doserr::kDeviceIoError;
+    case EEXIST: return doserr::kFileAlreadyExists;
+    case EXDEV: return 74;
+    case EBADF: return 52;
+    case ENOMEM: return 7;
+    default: return doserr::kOther;
   }
 }
 

@@ -136,12 +136,8 @@ void EditField(Console& con, std::string& text, int& length, int& key, int numer
             ++cursor;
           }
           break;
-        case scan::Del:
-          deleteAt(cursor);
-          break;
-        case scan::Home:
-          cursor = left;
-          break;
+        case scan::Del: deleteAt(cursor); break;
+        case scan::Home: cursor = left; break;
         case scan::End: {
           int last = right;
           while (last >= left && cellAt(last) == ' ') --last;
@@ -152,15 +148,9 @@ void EditField(Console& con, std::string& text, int& length, int& key, int numer
           con.PrintAt(std::string(width, ' '), fieldRow, left, editAttr);
           cursor = left;
           break;
-        case scan::AltR:
-          drawText(text);
-          break;
-        case scan::Ins:
-          insert = !insert;
-          break;
-        default:
-          key = code;
-          break;
+        case scan::AltR: drawText(text); break;
+        case scan::Ins: insert = !insert; break;
+        default: key = code; break;
       }
       if (key != 0) break;
     }

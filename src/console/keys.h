@@ -14,8 +14,8 @@ constexpr int F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 
               F10 = 68;
 constexpr int AltF1 = 104, AltF2 = 105, AltF3 = 106, AltF9 = 112, AltF10 = 113;
 // Cursor block.
-constexpr int Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
-              PgDn = 81, Ins = 82, Del = 83;
+constexpr int Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81,
+              Ins = 82, Del = 83;
 constexpr int CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119,
               CtrlPgUp = 132;
 constexpr int ShiftTab = 15;
@@ -39,7 +39,9 @@ inline std::string ExtKey(int scanCode) {
 }
 
 // The key string of an ordinary key.
-inline std::string CharKey(int code) { return std::string(1, static_cast<char>(code)); }
+inline std::string CharKey(int code) {
+  return std::string(1, static_cast<char>(code));
+}
 
 // The key code of a key string: 0 for an empty one.
 inline int KeyCodeOf(const std::string& key) {

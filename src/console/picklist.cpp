@@ -114,9 +114,7 @@ void PickList(Console& con, const StringArray& items, int& selected, int& top, i
           selected = std::min(selected + rows, count);
           if (selected - top >= rows * cols) top += rows;
           break;
-        default:
-          key = code;
-          return;
+        default: key = code; return;
       }
       if (selected != oldSelected || top != oldTop) draw();
       continue;

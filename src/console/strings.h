@@ -13,9 +13,9 @@ using StringArray = std::vector<std::string>;
 int MinInt(int a, int b);
 int MaxInt(int a, int b);
 int StrLength(const std::string& s);
-int FirstCharCode(const std::string& s);   // -1 for an empty string
-int LeadingBlanks(const std::string& s);   // all of them for a blank string
-int IsBlank(const std::string& s);         // -1 when empty or all blanks
+int FirstCharCode(const std::string& s);  // -1 for an empty string
+int LeadingBlanks(const std::string& s);  // all of them for a blank string
+int IsBlank(const std::string& s);        // -1 when empty or all blanks
 // First occurrence at or after start; "?" matches any character; a..z compared as A..Z. 0: none.
 int FindText(int start, const std::string& s, const std::string& pattern);
 // Last occurrence beginning at or before start (-1: anywhere); "?" matches any; case-sensitive.
@@ -35,8 +35,7 @@ void BufferToLines(StringArray& a, int first, const std::string& buffer, int n);
 int NextBufferLine(const std::string& buffer, int& offset, int endOffset);
 void GetBufferLine(std::string& s, const std::string& buffer, int n);
 int LineEndOffset(const std::string& buffer, int length, int n);
-void LinesToRecords(const StringArray& a, int i, int n, int start, int width,
-                    std::string& buffer);
+void LinesToRecords(const StringArray& a, int i, int n, int start, int width, std::string& buffer);
 void GetRecord(std::string& s, int n, const std::string& buffer);
 // The editor's built-in help: 34 records of 57 characters, 1938 bytes.
 void CopyEditorHelp(std::string& buffer);

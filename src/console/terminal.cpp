@@ -208,8 +208,9 @@ TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(i
     constexpr int kNormalAttr = 63;
     const int normalFg = sixteenColours_ ? kNormalAttr & 15 : kNormalAttr & 7;
     const int base = (kNormalAttr >> 4) * fgCount + normalFg;
-    assume_default_colors(sixteenColours_ ? AnsiOf(normalFg & 7) + (normalFg & 8) : AnsiOf(normalFg),
-                          AnsiOf(kNormalAttr >> 4));
+    assume_default_colors(
+        sixteenColours_ ? AnsiOf(normalFg & 7) + (normalFg & 8) : AnsiOf(normalFg),
+        AnsiOf(kNormalAttr >> 4));
     for (int attr = 0; attr < 128; ++attr) {
       const int fg = attr & 15, bg = (attr >> 4) & 7;
       const int fgColour = sixteenColours_ ? AnsiOf(fg & 7) + (fg & 8) : AnsiOf(fg & 7);

@@ -48,16 +48,11 @@ struct Separator {
 
 Separator SeparatorOf(int style) {
   switch (style) {
-    case 1:
-      return {195, 196, 180};
-    case 2:
-      return {204, 205, 185};
-    case 3:
-      return {198, 205, 181};
-    case 4:
-      return {199, 196, 182};
-    default:
-      return {style, style, style};  // as DrawBox draws any other style
+    case 1: return {195, 196, 180};
+    case 2: return {204, 205, 185};
+    case 3: return {198, 205, 181};
+    case 4: return {199, 196, 182};
+    default: return {style, style, style};  // as DrawBox draws any other style
   }
 }
 
@@ -90,8 +85,7 @@ void DialogEngine::RunDialog(int& choice, StringArray& DialogText, StringArray& 
       if (open_) Close(choice, DialogResult);
       ActionCode = 0;
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -303,8 +297,7 @@ void DialogEngine::Draw(const StringArray& text, StringArray& results, StringArr
         c.cursorCol = Q;
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -492,12 +485,9 @@ int DialogEngine::KeyStep(int code, int& choice, StringArray& text, StringArray&
         return UseButton(defaultButton_, choice, text);
       }
       break;
-    case kEnter:
-      return UseButton(defaultButton_, choice, text);
-    case kEscape:
-      return Cancel(choice);
-    default:
-      break;
+    case kEnter: return UseButton(defaultButton_, choice, text);
+    case kEscape: return Cancel(choice);
+    default: break;
   }
   return 0;
 }
@@ -597,8 +587,7 @@ int DialogEngine::ControlStep(bool mousePress, int& choice, StringArray& text, S
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 
   // The end of the event.

@@ -329,8 +329,7 @@ void PullDown::PullDownMenu(const MenuTable& table, const MenuStatus& status, in
           item_ = prevItem_ = 0;
           OpenMenu();
           break;
-        default:
-          break;
+        default: break;
       }
       Highlight();
     }

@@ -35,8 +35,7 @@ int32_t Editor::FreeStringSpace(const ScriptLines& lines) const {
 
 // ---------------------------------------------------------------- the call
 
-void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode,
-                       EditorState& st) {
+void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode, EditorState& st) {
   // A first call with another code is a caller's mistake; initialising anyway keeps the
   // window usable instead of drawing with an unset geometry.
   const bool setupCall = ActionCode == kEditorFirstCall || ActionCode == kEditorSetup;
@@ -98,8 +97,8 @@ void Editor::Initialise(EditorState& st) {
   // A window needs a text row and a text column even when the caller left no room for one.
   st.height = static_cast<int16_t>(
       std::max(1, std::min<int>(std::max<int>(st.height, 3), screenRows_ - row - 1)));
-  st.width = static_cast<int16_t>(
-      std::max(1, std::min<int>(std::max<int>(st.width, 11), 79 - col)));
+  st.width =
+      static_cast<int16_t>(std::max(1, std::min<int>(std::max<int>(st.width, 11), 79 - col)));
 
   st.firstColumn = std::max<int16_t>(st.firstColumn, 1);
   st.cursorColumn = std::max<int16_t>(st.cursorColumn, 1);
@@ -206,8 +205,8 @@ void Editor::UpdateStatus(const EditorState& st) {
     con_.PrintAt(RightAligned(st.cursorLine, 4), T + H, L, kNumberAttr);
     int p = 0;
     if (st.lastLine >= H) {
-      p = static_cast<int>(std::min<int32_t>(
-          static_cast<int32_t>(st.cursorLine) * (H - 3) / st.lastLine, H - 3));
+      p = static_cast<int>(
+          std::min<int32_t>(static_cast<int32_t>(st.cursorLine) * (H - 3) / st.lastLine, H - 3));
     }
     p = std::max(p, 0);
     con_.PrintAt(std::string(1, kBarChar), T + vMarker_ + 1, L + W, kRulerAttr);
@@ -334,8 +333,7 @@ void Editor::MovementKey(ScriptLines& lines, int scanCode, EditorState& st) {
       break;
     }
     case scan::Down: {
-      st.cursorLine =
-          static_cast<int16_t>(std::min(lineCount_, st.cursorLine + Pairing(scanCode)));
+      st.cursorLine = static_cast<int16_t>(std::min(lineCount_, st.cursorLine + Pairing(scanCode)));
       if (st.cursorLine > st.topLine + H - 1) {
         const int d = st.cursorLine - st.topLine - H + 1;
         st.topLine = static_cast<int16_t>(st.topLine + d);
@@ -371,8 +369,7 @@ void Editor::MovementKey(ScriptLines& lines, int scanCode, EditorState& st) {
     }
     case scan::Right: {
       if (st.cursorColumn >= 256) break;
-      st.cursorColumn =
-          static_cast<int16_t>(std::min(255, st.cursorColumn + Pairing(scanCode)));
+      st.cursorColumn = static_cast<int16_t>(std::min(255, st.cursorColumn + Pairing(scanCode)));
       if (st.cursorColumn > st.firstColumn + W - 1) {
         const int d = st.cursorColumn - st.firstColumn - W + 1;
         st.firstColumn = static_cast<int16_t>(st.firstColumn + d);

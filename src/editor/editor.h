@@ -18,22 +18,24 @@ using ScriptLines = StringArray;
 constexpr int kScriptLastLine = 2000;
 
 // A script of kScriptLastLine empty lines (kScriptLastLine + 1 elements).
-inline ScriptLines MakeScriptLines() { return ScriptLines(kScriptLastLine + 1); }
+inline ScriptLines MakeScriptLines() {
+  return ScriptLines(kScriptLastLine + 1);
+}
 
 // The record shared by the shell and the editor. Flags are -1 for true and 0 for false; all lines
 // and columns are 1-based. The defaults are the shell's initial values.
 struct EditorState {
-  int16_t height = 20;        // text rows of the window (clamped on the first call)
-  int16_t width = 80;         // text columns of the window (clamped on the first call)
-  int16_t tabWidth = 4;       // distance between tab stops
-  int16_t textColour = 11;    // attribute of the text
-  int16_t framed = -1;        // the window has a frame with ruler, scroll bars and numbers
-  int16_t screenLeft = 0;     // screen column of the first text column (set by the editor)
-  int16_t firstColumn = 1;    // line column shown in the first text column
-  int16_t cursorColumn = 1;   // cursor column in the line; may lie beyond the line's end
-  int16_t screenTop = 0;      // screen row of the first text row (set by the editor)
-  int16_t topLine = 1;        // line shown on the first text row
-  int16_t cursorLine = 1;     // line the cursor is on
+  int16_t height = 20;         // text rows of the window (clamped on the first call)
+  int16_t width = 80;          // text columns of the window (clamped on the first call)
+  int16_t tabWidth = 4;        // distance between tab stops
+  int16_t textColour = 11;     // attribute of the text
+  int16_t framed = -1;         // the window has a frame with ruler, scroll bars and numbers
+  int16_t screenLeft = 0;      // screen column of the first text column (set by the editor)
+  int16_t firstColumn = 1;     // line column shown in the first text column
+  int16_t cursorColumn = 1;    // cursor column in the line; may lie beyond the line's end
+  int16_t screenTop = 0;       // screen row of the first text row (set by the editor)
+  int16_t topLine = 1;         // line shown on the first text row
+  int16_t cursorLine = 1;      // line the cursor is on
   int16_t blockFirstLine = 0;  // block in the paste buffer; 0 = the buffer is empty
   int16_t blockFirstColumn = 0;
   int16_t blockLastLine = 0;
@@ -118,8 +120,7 @@ class Editor {
   void BlockLogic(ScriptLines& lines, std::string& key, bool shift, EditorState& st);
   Region MarkedRegion(const EditorState& st) const;
   void UpdateHighlight(const EditorState& st);
-  void Capture(ScriptLines& lines, std::string& key, bool shift, const Region& r,
-               EditorState& st);
+  void Capture(ScriptLines& lines, std::string& key, bool shift, const Region& r, EditorState& st);
   void Cut(ScriptLines& lines, const Region& r, EditorState& st);
   void Paste(ScriptLines& lines, EditorState& st);
 

@@ -13,17 +13,25 @@ constexpr int kLowStringSpace = 1280;
 constexpr int32_t kColumnBufferLimit = 65536, kColumnSpare = 50000, kStreamSpare = 40000;
 
 // The key no part of the program acts on; it stands in for a key the block logic consumed.
-std::string NeutralKey() { return std::string(1, '\0') + '\x01'; }
+std::string NeutralKey() {
+  return std::string(1, '\0') + '\x01';
+}
 
 // The movement a Shift key marks with, or 0. Keypad digits (Num Lock off) become their keys.
 int ShiftMovementScan(const std::string& key) {
   if (key.size() == 2 && key[0] == '\0') {
     const int s = static_cast<unsigned char>(key[1]);
     switch (s) {
-      case scan::Home: case scan::Up: case scan::PgUp: case scan::Left: case scan::Right:
-      case scan::End: case scan::Down: case scan::PgDn: case scan::CtrlLeft:
-      case scan::CtrlRight:
-        return s;
+      case scan::Home:
+      case scan::Up:
+      case scan::PgUp:
+      case scan::Left:
+      case scan::Right:
+      case scan::End:
+      case scan::Down:
+      case scan::PgDn:
+      case scan::CtrlLeft:
+      case scan::CtrlRight: return s;
       default: return 0;
     }
   }
@@ -43,7 +51,9 @@ int ShiftMovementScan(const std::string& key) {
   return 0;
 }
 
-bool AllBlanks(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+bool AllBlanks(const std::string& s) {
+  return s.find_first_not_of(' ') == std::string::npos;
+}
 }  // namespace
 
 void Editor::BlockLogic(ScriptLines& lines, std::string& key, bool shift, EditorState& st) {
@@ -72,7 +82,8 @@ void Editor::BlockLogic(ScriptLines& lines, std::string& key, bool shift, Editor
     } else {
       r = MarkedRegion(st);
     }
-    const bool keepsMarking = key.empty() || key == ExtKey(scan::F1) || key == ExtKey(scan::CtrlTwo);
+    const bool keepsMarking =
+        key.empty() || key == ExtKey(scan::F1) || key == ExtKey(scan::CtrlTwo);
     if (!key.empty() && key != "\x1B" && !keepsMarking) Capture(lines, key, shift, r, st);
     if (key == "\x1B") key = NeutralKey();
     if (!keepsMarking) marking_ = false;
@@ -235,7 +246,8 @@ void Editor::Cut(ScriptLines& lines, const Region& r, EditorState& st) {
   } else {
     std::string& first = lines[r.firstLine];
     const std::string& last = lines[r.lastLine];
-    std::string after = r.lastColumn < static_cast<int>(last.size()) ? last.substr(r.lastColumn) : "";
+    std::string after =
+        r.lastColumn < static_cast<int>(last.size()) ? last.substr(r.lastColumn) : "";
     if (static_cast<int>(first.size()) > r.firstColumn - 1) first.erase(r.firstColumn - 1);
     first += after;
     // The lines after the first, up to the last, go; the ones below move up.

@@ -16,8 +16,7 @@ constexpr int kPageFirstRecord[2] = {2, 11};
 }  // namespace
 
 void Editor::HelpWindow() {
-  std::vector<uint16_t> saved(
-      Console::RectCellCount(kTop, kLeft, kSavedBottom, kSavedRight));
+  std::vector<uint16_t> saved(Console::RectCellCount(kTop, kLeft, kSavedBottom, kSavedRight));
   con_.SaveRect(kTop, kLeft, kSavedBottom, kSavedRight, saved);
   std::string help;
   CopyEditorHelp(help);
@@ -38,9 +37,8 @@ void Editor::HelpWindow() {
       // Two pages: every page key shows the other one.
       con_.PollKey();
       page = 1 - page;
-      const std::string records =
-          help.substr(static_cast<size_t>(kPageFirstRecord[page] - 1) * len,
-                      static_cast<size_t>(kPageRecords) * len);
+      const std::string records = help.substr(static_cast<size_t>(kPageFirstRecord[page] - 1) * len,
+                                              static_cast<size_t>(kPageRecords) * len);
       con_.Locate(kTop + 1, kLeft, 0);
       con_.HideMouse();
       con_.PrintRecords(records, len, kPageRecords, 1, len - 1, kHelpAttr);

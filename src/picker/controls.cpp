@@ -485,10 +485,8 @@ bool PickerControls::IsRetryable(int errorNumber) {
     case 25:
     case 27:
     case 57:
-    case 71:
-      return true;
-    default:
-      return false;
+    case 71: return true;
+    default: return false;
   }
 }
 

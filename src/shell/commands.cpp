@@ -49,26 +49,13 @@ bool Commands::HasCommand(int menu, int item) {
 void Commands::Run(int menu, int item) {
   if (!HasCommand(menu, item)) return;
   switch (menu) {
-    case 1:
-      RunFile(item);
-      break;
-    case 3:
-      RunEffects(item);
-      break;
-    case 4:
-      RunScreen(item);
-      break;
-    case 5:
-      RunFonts(item);
-      break;
-    case 6:
-      RunSound(item);
-      break;
-    case 7:
-      RunMouse(item);
-      break;
-    default:
-      break;
+    case 1: RunFile(item); break;
+    case 3: RunEffects(item); break;
+    case 4: RunScreen(item); break;
+    case 5: RunFonts(item); break;
+    case 6: RunSound(item); break;
+    case 7: RunMouse(item); break;
+    default: break;
   }
 }
 

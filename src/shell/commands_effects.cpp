@@ -15,21 +15,11 @@ constexpr char kFloatPath[] = "0,100,600,100,6,0,";
 
 void Commands::RunEffects(int item) {
   switch (item) {
-    case 1:
-      ShowAt();
-      return;
-    case 2:
-      Clear();
-      return;
-    case 3:
-      Animation();
-      return;
-    case 4:
-      SetFileType();
-      return;
-    case 8:
-      SpecialFx();
-      return;
+    case 1: ShowAt(); return;
+    case 2: Clear(); return;
+    case 3: Animation(); return;
+    case 4: SetFileType(); return;
+    case 8: SpecialFx(); return;
     case 5:   // PixNum
     case 6:   // FXDelay
     case 10:  // Delay
@@ -46,8 +36,7 @@ void Commands::RunEffects(int item) {
       PlaceLine(MenuText(3, item) + " ");
       NextLine();
       break;
-    default:
-      return;
+    default: return;
   }
   EndCommand();
 }
@@ -125,8 +114,7 @@ void Commands::Animation() {
       PlaceLine(std::string("TFloat ") + kFloatPath + kQuote);
       StayAfterLine();
       break;
-    default:
-      break;  // no entry of the list: nothing is written
+    default: break;  // no entry of the list: nothing is written
   }
   EndCommand();
 }

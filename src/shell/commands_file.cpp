@@ -22,29 +22,14 @@ constexpr char kScriptMask[] = "*.SPT";
 
 void Commands::RunFile(int item) {
   switch (item) {
-    case 2:
-      LoadScriptCommand();
-      break;
-    case 3:
-      SaveScriptAs();
-      break;
-    case 4:
-      MergeScriptCommand();
-      break;
-    case 6:
-      PrintScript();
-      break;
-    case 7:
-      SearchScript();
-      break;
-    case 8:
-      SearchReplace();
-      break;
-    case 11:
-      DosShell();
-      break;
-    default:
-      break;
+    case 2: LoadScriptCommand(); break;
+    case 3: SaveScriptAs(); break;
+    case 4: MergeScriptCommand(); break;
+    case 6: PrintScript(); break;
+    case 7: SearchScript(); break;
+    case 8: SearchReplace(); break;
+    case 11: DosShell(); break;
+    default: break;
   }
 }
 

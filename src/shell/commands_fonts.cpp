@@ -65,11 +65,8 @@ void Commands::RunFonts(int item) {
       PlaceLine("SCROLL 10,10,300,200," + pickedFile);
       NextLine();
       break;
-    case 15:
-      UserInputCommand();
-      return;  // ends the command itself
-    default:
-      return;
+    case 15: UserInputCommand(); return;  // ends the command itself
+    default: return;
   }
   EndCommand();
 }

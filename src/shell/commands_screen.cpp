@@ -18,9 +18,7 @@ void Commands::RunScreen(int item) {
       PlaceLine(entry);
       NextLine();
       break;
-    case 2:
-      Colour();
-      return;
+    case 2: Colour(); return;
     case 3:  // PAL
       if (!ChooseFile("File Palette", state().PictureMask)) return;
       PlaceLine("PAL " + pickedFile);
@@ -59,11 +57,8 @@ void Commands::RunScreen(int item) {
       PlaceLine(MenuText(4, item));
       StayAfterLine();
       break;
-    case 17:
-      CountCommands();
-      return;
-    default:
-      return;
+    case 17: CountCommands(); return;
+    default: return;
   }
   EndCommand();
 }

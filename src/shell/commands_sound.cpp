@@ -57,8 +57,7 @@ void Commands::RunSound(int item) {
       PlaceLine(MenuText(6, item) + " ");
       StayAfterLine();
       break;
-    default:
-      return;
+    default: return;
   }
   EndCommand();
 }
@@ -88,8 +87,7 @@ void Commands::RunMouse(int item) {
       StayAt(static_cast<int>(state().ScriptLines[editorState().cursorLine].size()) - 1);
       break;
     }
-    default:
-      return;
+    default: return;
   }
   EndCommand();
 }

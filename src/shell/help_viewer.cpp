@@ -162,25 +162,16 @@ void ShowHelp(Console& con, const std::string& topic, const std::vector<std::str
         if (left < 2) continue;
         --left;
         break;
-      case -scan::Right:
-        ++left;
-        break;
-      case -scan::Home:
-        top = left = 1;
-        break;
-      case -scan::PgUp:
-        top = std::max(1, top - 10);
-        break;
+      case -scan::Right: ++left; break;
+      case -scan::Home: top = left = 1; break;
+      case -scan::PgUp: top = std::max(1, top - 10); break;
       case -scan::PgDn:
         top += 10;
         if (top > count) top = count - 8;
         top = std::max(1, top);
         break;
-      case -scan::End:
-        top = std::max(1, count - 8);
-        break;
-      default:
-        continue;
+      case -scan::End: top = std::max(1, count - 8); break;
+      default: continue;
     }
     show();
   }

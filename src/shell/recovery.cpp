@@ -57,8 +57,7 @@ std::string Shell::WriteRecoveryFile(std::string* error) {
     }
   }
   const int last = LastNonEmpty(s.ScriptLines, kScriptMaxLines);
-  const std::string bytes =
-      JoinScriptText(s.ScriptLines, 1, std::min(last + 1, kScriptMaxLines));
+  const std::string bytes = JoinScriptText(s.ScriptLines, 1, std::min(last + 1, kScriptMaxLines));
   if (!WriteHostFileSafely(host, bytes)) {
     if (error) *error = ErrorReason(errno, host);
     return "";

@@ -42,18 +42,10 @@ std::string DecodeAll(const std::string& bytes) {
     if (step.used == 0) return out + " | STUCK";
     if (!out.empty()) out += " | ";
     switch (step.status) {
-      case DecodeStatus::Event:
-        out += Describe(ev);
-        break;
-      case DecodeStatus::Dropped:
-        out += "drop";
-        break;
-      case DecodeStatus::Refused:
-        out += "bell";
-        break;
-      case DecodeStatus::Incomplete:
-        out += "incomplete";
-        break;
+      case DecodeStatus::Event: out += Describe(ev); break;
+      case DecodeStatus::Dropped: out += "drop"; break;
+      case DecodeStatus::Refused: out += "bell"; break;
+      case DecodeStatus::Incomplete: out += "incomplete"; break;
     }
     rest.remove_prefix(step.used);
   }

@@ -256,18 +256,10 @@ TEST(ScreenOps, TheFourScrolls) {
     HeadlessConsole h;
     setUp(h);
     switch (c.dir) {
-      case 0:
-        h.con.ScrollRectUp(2, 2, 4, 4, c.n);
-        break;
-      case 1:
-        h.con.ScrollRectDown(2, 2, 4, 4, c.n);
-        break;
-      case 2:
-        h.con.ScrollRectLeft(2, 2, 4, 4, c.n);
-        break;
-      case 3:
-        h.con.ScrollRectRight(2, 2, 4, 4, c.n);
-        break;
+      case 0: h.con.ScrollRectUp(2, 2, 4, 4, c.n); break;
+      case 1: h.con.ScrollRectDown(2, 2, 4, 4, c.n); break;
+      case 2: h.con.ScrollRectLeft(2, 2, 4, 4, c.n); break;
+      case 3: h.con.ScrollRectRight(2, 2, 4, 4, c.n); break;
     }
     EXPECT_EQ(block(h), c.after) << "direction " << c.dir << " by " << c.n;
     EXPECT_EQ(h.screen.Attr(2, 2), c.attrRow2Col2) << "direction " << c.dir << " by " << c.n;

@@ -78,8 +78,7 @@ TEST_F(RecoveryTest, SavedScriptNeedsNoRecoveryFile) {
 TEST_F(RecoveryTest, NextStartSaysWhereTheRecoveryFileIs) {
   tree.Write("SHOWS/SHOW1.SPT.SAV", "lost\r\n");
   Start();
-  EXPECT_NE(Row25().find("Recovery file: C:\\SHOWS\\SHOW1.SPT.SAV"), std::string::npos)
-      << Row25();
+  EXPECT_NE(Row25().find("Recovery file: C:\\SHOWS\\SHOW1.SPT.SAV"), std::string::npos) << Row25();
   // The script itself is loaded as it is on disk, not replaced by the copy.
   EXPECT_EQ(shell->state().ScriptLines[1], "SHOW @ 1,2 A.PCX 3");
 }
