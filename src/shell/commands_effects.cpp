@@ -2,7 +2,6 @@
 // picture file type, timing and special effects.
 #include "shell/command_lists.h"
 #include "shell/commands.h"
-#include "shell/effect_lists.h"
 #include "shell/shell.h"
 
 namespace tessaly {
@@ -45,8 +44,8 @@ void Commands::ShowAt() {
   if (!ChooseFile("File To Show", state().PictureMask)) return;
   if (!AskPixelPosition()) return;
   std::string effect;
-  if (!ChooseFromList(" Choose Fade Effect ", "|314| Korvala Fade Effects",
-                      FadeEffectEntries(0, kFadeEffectCount - 1), 40, effect)) {
+  if (!ChooseFromList(" Choose Fade Effect ", "|314| Korvala Fade Effects", FadeEffects(), 40,
+                      effect)) {
     return;
   }
   PlaceLine("SHOW @ " + std::to_string(PixelX) + "," + std::to_string(PixelY) + " " + pickedFile +
@@ -62,7 +61,7 @@ void Commands::Clear() {
     return;
   }
   if (!ChooseFromList(" Choose Clear Effect ", "|310| Korvala Screen Clear Fade Effects",
-                      ClearEffectEntries(), 30, effect)) {
+                      ClearEffects(), 30, effect)) {
     return;
   }
   PlaceLine("CLR " + TrimRight(EntryDigits(colour)) + "," + TrimRight(EntryDigits(effect)) +

@@ -1,22 +1,10 @@
 // The Fonts menu: fonts, text fades, placed and styled text, scrolling, user input commands.
 #include "console/console.h"
+#include "shell/command_lists.h"
 #include "shell/commands.h"
-#include "shell/effect_lists.h"
 #include "shell/shell.h"
 
 namespace tessaly {
-
-namespace {
-
-const std::vector<std::string> kFontStyles = {"Overlay   ", "Bold      ", "Underline ",
-                                              "Normal    "};
-
-// Numbered 1 to 7 in this order; the command picks its further steps by that number.
-const std::vector<std::string> kUserInputCommands = {"Get @ $   ", "$Print @  ", "$SPrint @ ",
-                                                     "$Size     ", "Read      ", "Save $    ",
-                                                     "$ =       "};
-
-}  // namespace
 
 void Commands::RunFonts(int item) {
   switch (item) {
@@ -34,7 +22,7 @@ void Commands::RunFonts(int item) {
     case 6: {  // Textfade
       std::string entry;
       if (!ChooseFromList(" Choose Text Fade Effect ", "|310| Korvala Custom Font Fade Effects",
-                          ClearEffectEntries(), 30, entry)) {
+                          ClearEffects(), 30, entry)) {
         return;
       }
       // The number is not trimmed: a one-digit effect leaves its blank at the end of the line.
@@ -49,7 +37,7 @@ void Commands::RunFonts(int item) {
       break;
     case 8: {  // Style
       std::string entry;
-      if (!ChooseFromList(" Style Script Commands ", "|202| Font Style:", kFontStyles, 4, entry)) {
+      if (!ChooseFromList(" Style Script Commands ", "|202| Font Style:", FontStyles(), 4, entry)) {
         return;
       }
       PlaceLine("Style " + entry);
@@ -73,11 +61,11 @@ void Commands::RunFonts(int item) {
 
 void Commands::UserInputCommand() {
   std::string entry;
-  if (!ChooseFromList(" Choose Input Command ", "|204| User Input Commands", kUserInputCommands, 7,
+  if (!ChooseFromList(" Choose Input Command ", "|204| User Input Commands", UserInputCommands(), 7,
                       entry)) {
     return;
   }
-  int which = EntryIndex(kUserInputCommands, entry, 6);
+  int which = EntryIndex(UserInputCommands(), entry, 6);
   if (which == 0) which = 7;
   const auto position = [this] { return std::to_string(PixelX) + "," + std::to_string(PixelY); };
   switch (which) {

@@ -1,15 +1,12 @@
 // The Sound and Mouse menus: sound and music files, the sound card, the show's mouse pointer.
 #include "console/console.h"
+#include "shell/command_lists.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
 
 namespace tessaly {
 
 namespace {
-
-const std::vector<std::string> kMouseCursorStyles = {"Arrow  ", "Check  ", "Plus   ",
-                                                     "Box    ", "RHand  ", "SHand  ",
-                                                     "UpHand ", "QMark  ", "Hour   "};
 
 // A number with its sign position: a blank before a value of 0 or more, "-" before the others.
 std::string WithSignPosition(int n) {
@@ -79,8 +76,8 @@ void Commands::RunMouse(int item) {
       break;
     case 5: {  // Mouse Cursor: the cursor on the 1 of 15
       std::string entry;
-      if (!ChooseFromList(" Mouse Cursor Styles ", "|303| Choose Cursor Style:", kMouseCursorStyles,
-                          9, entry)) {
+      if (!ChooseFromList(" Mouse Cursor Styles ",
+                          "|303| Choose Cursor Style:", MouseCursorStyles(), 9, entry)) {
         return;
       }
       PlaceLine("Mouse Set " + entry + ",15");

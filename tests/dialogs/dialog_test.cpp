@@ -4,7 +4,7 @@
 
 #include "console/headless.h"
 #include "console/keys.h"
-#include "shell/effect_lists.h"
+#include "shell/command_lists.h"
 
 namespace tessaly {
 namespace {

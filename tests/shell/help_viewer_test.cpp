@@ -8,7 +8,7 @@
 
 #include "console/headless.h"
 #include "console/keys.h"
-#include "shell/effect_lists.h"
+#include "shell/command_lists.h"
 #include "shell/menu_table.h"
 
 namespace tessaly {
@@ -218,8 +218,9 @@ std::set<std::string> Topics(const fs::path& file) {
   return topics;
 }
 
+// A list entry as the list dialog's F1 passes it on: without trailing blanks and NULs.
 std::string WithoutTrailingBlanks(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
   return s;
 }
 
@@ -235,41 +236,11 @@ TEST(ShippedHelpFile, EveryMenuItemAndListEntryHasATopic) {
       if (!t.empty() && t != "-") want.push_back(t);
     }
   want.push_back("\xF0");  // the title of menu 0
-  // The lists of the list dialogs (F1 passes the entry without trailing blanks).
-  for (int i = 0; i < kFadeEffectCount; ++i) want.push_back(WithoutTrailingBlanks(kFadeEffects[i]));
-  // TODO(lists): point these at the program's own list tables once each has one place.
-  const char* const lists[] = {
-      // colours
-      " 0 - Black         ", " 1 - Blue          ", " 2 - Green         ", " 3 - Cyan           ",
-      " 4 - Red           ", " 5 - Magenta       ", " 6 - Brown         ", " 7 - Gray           ",
-      " 8 - Dark Gray     ", " 9 - Bright Blue   ", "10 - Bright Green  ", "11 - Bright Cyan   ",
-      "12 - Bright Red    ", "13 - Bright Magenta", "14 - Yellow        ", "15 - Bright White  ",
-      // animation effects
-      "Set Animate1 ", "Set Animate2 ", "End Set      ", "Put @        ", "Animate1     ",
-      "Animate2     ", "PFloat       ", "TFloat       ", "Kill Animate ", "KeyColor     ",
-      "Do Loop      ", "Loop         ",
-      // special effects
-      "EscKey On  ", "EscKey Off ", "Shake      ", "Flash      ", "Paint      ", "Kalid      ",
-      "Pattern    ", "Crwlat     ", "Crawl      ", "Type @     ", "SType @    ", "$Type @    ",
-      "Logo At    ", "Logo ,     ", "Logo1 ,    ", "Logo2 ,    ", "Explode @  ", "Scale @    ",
-      "Date @     ", "Time1 @    ", "Time2 @    ",
-      // screen modes
-      "Auto    ", "VGA16   ", "VGA320  ", "VGA640  ", "VGA400  ", "VGA800  ", "VGA816  ",
-      "VGA1024 ", "EGA16   ", "CGA2    ", "CGA4    ", "VGABW   ", "EGABW   ",
-      // fill styles
-      "Solid    ", "Brick    ", "Diagonal ", "Link     ", "Square   ", "Bigdot   ", "Smalldot ",
-      // count commands
-      "TCount        ", "FCount        ", "ReSet         ", "CPrint TCount ", "CPrint FCount ",
-      "CPrint Score  ",
-      // font styles
-      "Overlay   ", "Bold      ", "Underline ", "Normal    ",
-      // user input commands
-      "Get @ $   ", "$Print @  ", "$SPrint @ ", "$Size     ", "Read      ", "Save $    ",
-      "$ =       ",
-      // mouse cursor styles
-      "Arrow  ", "Check  ", "Plus   ", "Box    ", "RHand  ", "SHand  ", "UpHand ", "QMark  ",
-      "Hour   "};
-  for (const char* e : lists) want.push_back(WithoutTrailingBlanks(e));
+  // Every entry of the builders' list dialogs (F1 passes the entry without trailing blanks).
+  for (const NamedEntryList& list : AllCommandLists()) {
+    EXPECT_FALSE(list.entries.empty()) << list.name;
+    for (const std::string& e : list.entries) want.push_back(WithoutTrailingBlanks(e));
+  }
   for (const std::string& w : want) EXPECT_TRUE(topics.count(w)) << "no topic for \"" << w << "\"";
 }
 
