@@ -6,11 +6,8 @@
 //       the opening, for Tab into the list and for End.
 //
 //   picker_bench [TERM]      (default: xterm-256color)
-#include <poll.h>
-#include <pty.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +20,7 @@
 #include "console/keys.h"
 #include "console/terminal.h"
 #include "picker/picker.h"
+#include "pty_util.h"
 
 using namespace tessaly;
 namespace fs = std::filesystem;
@@ -35,44 +33,6 @@ using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
-
-// Counts what arrives on the pty's master side.
-class Counter {
- public:
-  explicit Counter(int fd) : fd_(fd), thread_([this] { Loop(); }) {}
-  ~Counter() {
-    stop_ = true;
-    thread_.join();
-  }
-  // The bytes that came since the last call, once output has settled for 100 ms.
-  long Take() {
-    long last = -1;
-    while (total_.load() != last) {
-      last = total_.load();
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    long n = last - taken_;
-    taken_ = last;
-    return n;
-  }
-
- private:
-  void Loop() {
-    char buf[8192];
-    while (!stop_) {
-      pollfd p = {fd_, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0) continue;
-      ssize_t n = read(fd_, buf, sizeof buf);
-      if (n > 0) total_ += n;
-      if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  int fd_;
-  std::atomic<long> total_{0};
-  long taken_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 void Headless(const fs::path& dir) {
   // Opening and End, repeated.
@@ -161,63 +121,42 @@ void Headless(const fs::path& dir) {
 }
 
 void Terminal(const fs::path& dir, const char* term) {
-  int master = -1, slave = -1;
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
-    perror("openpty");
-    return;
-  }
-  {
-    Counter counter(master);
-    TerminalConfig cfg;
-    cfg.inFd = slave;
-    cfg.outFd = slave;
-    cfg.term = term;
-    cfg.handleSignals = false;
-    std::string error;
-    auto backend = TerminalBackend::Open(cfg, error);
-    if (!backend) {
-      fprintf(stderr, "%s: %s\n", term, error.c_str());
-      return;
-    }
-    Screen screen(25);
-    Console con(screen, *backend, *backend);
-    int present;
-    con.InitMouse(present);
-    con.ClearScreen();
-    con.Flush();
-    counter.Take();
-    Dos dos(dir.string());
-    FilePicker picker(con, dos);
-    std::string spec = "*.*", result;
-    long openBytes = 0, tabBytes = 0, endBytes = 0;
-    double endMs = 0;
-    std::thread user([&] {
-      auto send = [&](const std::string& s) {
-        if (write(master, s.data(), s.size()) < 0) perror("write");
-      };
-      openBytes = counter.Take();
-      send("\t");
-      tabBytes = counter.Take();
-      const auto t0 = Clock::now();
-      send("\x1b[F");  // End
-      endBytes = counter.Take();
-      endMs = MsSince(t0);
-      send("\x1b");
-    });
-    picker.PickFile(spec, result, "File To Show");
-    user.join();
-    backend.reset();
-    counter.Take();
-    printf(
-        "%s: open %ld bytes; Tab %ld bytes; End %ld bytes (settled within %.0f ms, 100 ms of it "
-        "the settle wait)\n",
-        term, openBytes, tabBytes, endBytes, endMs);
-  }
-  close(master);
-  close(slave);
+  bench::BenchPty pty(term, std::chrono::milliseconds(100));
+  if (!pty.ok()) return;
+  bench::PtyCounter& counter = pty.counter();
+  Screen screen(25);
+  Console con(screen, pty.backend(), pty.backend());
+  int present;
+  con.InitMouse(present);
+  con.ClearScreen();
+  con.Flush();
+  counter.Take();
+  Dos dos(dir.string());
+  FilePicker picker(con, dos);
+  std::string spec = "*.*", result;
+  long openBytes = 0, tabBytes = 0, endBytes = 0;
+  double endMs = 0;
+  std::thread user([&] {
+    auto send = [&](const std::string& s) {
+      if (write(pty.master(), s.data(), s.size()) < 0) perror("write");
+    };
+    openBytes = counter.Take();
+    send("\t");
+    tabBytes = counter.Take();
+    const auto t0 = Clock::now();
+    send("\x1b[F");  // End
+    endBytes = counter.Take();
+    endMs = MsSince(t0);
+    send("\x1b");
+  });
+  picker.PickFile(spec, result, "File To Show");
+  user.join();
+  pty.CloseBackend();
+  counter.Take();
+  printf(
+      "%s: open %ld bytes; Tab %ld bytes; End %ld bytes (settled within %.0f ms, 100 ms of it "
+      "the settle wait)\n",
+      term, openBytes, tabBytes, endBytes, endMs);
 }
 
 }  // namespace

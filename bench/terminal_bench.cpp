@@ -7,62 +7,18 @@
 // Goals: (b) under 50 bytes, (c) under 400 bytes.
 //
 //   terminal_bench [TERM...]      (default: xterm-256color tmux-256color)
-#include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/console.h"
 #include "console/terminal.h"
+#include "pty_util.h"
 
 using namespace tessaly;
 
 namespace {
-
-// Counts what arrives on the pty's master side.
-class Counter {
- public:
-  explicit Counter(int fd) : fd_(fd), thread_([this] { Loop(); }) {}
-  ~Counter() {
-    stop_ = true;
-    thread_.join();
-  }
-  // The bytes that came since the last call, once output has settled.
-  long Take() {
-    long last = -1;
-    while (total_.load() != last) {
-      last = total_.load();
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    long n = last - taken_;
-    taken_ = last;
-    return n;
-  }
-
- private:
-  void Loop() {
-    char buf[8192];
-    while (!stop_) {
-      pollfd p = {fd_, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0) continue;
-      ssize_t n = read(fd_, buf, sizeof buf);
-      if (n > 0) total_ += n;
-      if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  int fd_;
-  std::atomic<long> total_{0};
-  long taken_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 struct Figures {
   long open = 0, firstPaint = 0, oneCell = 0, scroll = 0, scrollWide = 0;
@@ -90,81 +46,58 @@ void PaintEditorScreen(Console& con, int markerRow) {
 }
 
 bool Measure(const char* term, Figures& f) {
-  int master = -1, slave = -1;
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
-    perror("openpty");
-    return false;
-  }
-  bool ok = false;
-  {
-    Counter counter(master);
-    TerminalConfig cfg;
-    cfg.inFd = slave;
-    cfg.outFd = slave;
-    cfg.term = term;
-    cfg.handleSignals = false;
-    std::string error;
-    auto backend = TerminalBackend::Open(cfg, error);
-    if (!backend) {
-      fprintf(stderr, "%s: %s\n", term, error.c_str());
-    } else {
-      Screen screen(25);
-      Console con(screen, *backend, *backend);
-      f.open = counter.Take();
+  bench::BenchPty pty(term, std::chrono::milliseconds(30));
+  if (!pty.ok()) return false;
+  bench::PtyCounter& counter = pty.counter();
+  Screen screen(25);
+  Console con(screen, pty.backend(), pty.backend());
+  f.open = counter.Take();
 
-      // (a) a full screen of mixed colours: runs of 10 cells, every attribute used.
-      for (int r = 1; r <= 25; ++r)
-        for (int c = 1; c <= 80; ++c) {
-          const int attr = (r * 8 + (c - 1) / 10) % 128;
-          const int ch = 33 + (r * 80 + c) % 94;
-          screen.SetCell(r, c, static_cast<uint16_t>(ch | (attr << 8)));
-        }
-      con.Locate(1, 1, 1);
-      con.Flush();
-      f.firstPaint = counter.Take();
-
-      // (b) one cell.
-      con.PrintAt("X", 12, 40, 0x4F);
-      con.Flush();
-      f.oneCell = counter.Take();
-
-      // (c) the editor scroll: interior columns 2..79 up one row, a new row 23, the marker
-      // one row down.
-      PaintEditorScreen(con, 10);
-      con.Locate(23, 2, 1);
-      con.Flush();
-      counter.Take();
-      con.ScrollRectUp(4, 2, 23, 79, 1);
-      con.PrintAt("FADE 12 PIC99.PCX 7", 23, 2, 0x1E);
-      con.PrintAt(std::string(1, static_cast<char>(176)), 10, 80, 0x1B);
-      con.PrintAt(std::string(1, static_cast<char>(254)), 11, 80, 0x1B);
-      con.Flush();
-      f.scroll = counter.Take();
-
-      // The same with the whole width scrolled (frame and bar moving too), for comparison.
-      PaintEditorScreen(con, 10);
-      con.Flush();
-      counter.Take();
-      con.ScrollRectUp(4, 1, 23, 80, 1);
-      con.PrintAt("\xB3", 23, 1, 0x1B);
-      con.ClearRect(23, 2, 23, 79, 0x1E);
-      con.PrintAt("FADE 12 PIC99.PCX 7", 23, 2, 0x1E);
-      con.PrintAt(std::string(1, static_cast<char>(176)), 9, 80, 0x1B);
-      con.PrintAt(std::string(1, static_cast<char>(254)), 11, 80, 0x1B);
-      con.PrintAt(std::string(1, static_cast<char>(176)), 23, 80, 0x1B);
-      con.Flush();
-      f.scrollWide = counter.Take();
-      ok = true;
-      backend->Restore();
+  // (a) a full screen of mixed colours: runs of 10 cells, every attribute used.
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) {
+      const int attr = (r * 8 + (c - 1) / 10) % 128;
+      const int ch = 33 + (r * 80 + c) % 94;
+      screen.SetCell(r, c, static_cast<uint16_t>(ch | (attr << 8)));
     }
-    counter.Take();
-  }
-  close(slave);
-  close(master);
-  return ok;
+  con.Locate(1, 1, 1);
+  con.Flush();
+  f.firstPaint = counter.Take();
+
+  // (b) one cell.
+  con.PrintAt("X", 12, 40, 0x4F);
+  con.Flush();
+  f.oneCell = counter.Take();
+
+  // (c) the editor scroll: interior columns 2..79 up one row, a new row 23, the marker
+  // one row down.
+  PaintEditorScreen(con, 10);
+  con.Locate(23, 2, 1);
+  con.Flush();
+  counter.Take();
+  con.ScrollRectUp(4, 2, 23, 79, 1);
+  con.PrintAt("FADE 12 PIC99.PCX 7", 23, 2, 0x1E);
+  con.PrintAt(std::string(1, static_cast<char>(176)), 10, 80, 0x1B);
+  con.PrintAt(std::string(1, static_cast<char>(254)), 11, 80, 0x1B);
+  con.Flush();
+  f.scroll = counter.Take();
+
+  // The same with the whole width scrolled (frame and bar moving too), for comparison.
+  PaintEditorScreen(con, 10);
+  con.Flush();
+  counter.Take();
+  con.ScrollRectUp(4, 1, 23, 80, 1);
+  con.PrintAt("\xB3", 23, 1, 0x1B);
+  con.ClearRect(23, 2, 23, 79, 0x1E);
+  con.PrintAt("FADE 12 PIC99.PCX 7", 23, 2, 0x1E);
+  con.PrintAt(std::string(1, static_cast<char>(176)), 9, 80, 0x1B);
+  con.PrintAt(std::string(1, static_cast<char>(254)), 11, 80, 0x1B);
+  con.PrintAt(std::string(1, static_cast<char>(176)), 23, 80, 0x1B);
+  con.Flush();
+  f.scrollWide = counter.Take();
+  pty.backend().Restore();
+  counter.Take();
+  return true;
 }
 
 }  // namespace
