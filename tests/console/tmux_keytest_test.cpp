@@ -1,112 +1,18 @@
 // End-to-end: the real binary's key test in a real terminal (a tmux pane of its own server),
 // keys and a mouse click sent through tmux, the screen read back with capture-pane.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/tmux_session.h"
 
 namespace {
 
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
-
-bool HaveTmux() {
-  return system("command -v tmux >/dev/null 2>&1") == 0;
-}
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) nl = text.size();
-    out.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return out;
-}
-
-// A tmux server of its own, killed at the end.
-class Tmux {
- public:
-  explicit Tmux(const std::string& term) {
-    static int counter = 0;
-    name_ = "tessaly-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    term_ = term;
-  }
-  ~Tmux() { Shell(Base() + " kill-server"); }
-
-  std::string Base() const { return "tmux -L " + name_ + " -f /dev/null"; }
-
-  // The command runs in the pane's place (exec), so pane_pid is its process.
-  void Start(const std::string& command, int width = 80, int height = 25) {
-    StartShell("exec " + command, width, height);
-  }
-  void StartShell(const std::string& command, int width = 80, int height = 25) {
-    Shell(Base() + " start-server \\; set -g default-terminal " + term_ +
-          " \\; set -s escape-time 10 \\; set -g remain-on-exit on \\; new-session -d -x " +
-          std::to_string(width) + " -y " + std::to_string(height) + " " + Quote(command));
-  }
-  std::string Capture(bool escapes = false) const {
-    return Shell(Base() + " capture-pane -p" + (escapes ? " -e" : "") + " -t 0");
-  }
-  std::string Format(const std::string& f) const {
-    std::string s = Shell(Base() + " display-message -p -t 0 " + Quote(f));
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-  }
-  void Keys(const std::string& keys) const { Shell(Base() + " send-keys -t 0 " + keys); }
-  void Literal(const std::string& text) const {
-    Shell(Base() + " send-keys -t 0 -l " + Quote(text));
-  }
-  void Resize(int w, int h) const {
-    Shell(Base() + " resize-window -t 0 -x " + std::to_string(w) + " -y " + std::to_string(h));
-  }
-  // Waits until the screen holds text (up to about 5 s).
-  bool WaitFor(const std::string& text) const {
-    for (int i = 0; i < 100; ++i) {
-      if (Capture().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  bool WaitDead() const {
-    for (int i = 0; i < 100; ++i) {
-      if (Format("#{pane_dead}") == "1") return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  std::string name_, term_;
-};
+using tessaly::testing::HaveTmux;
+using tessaly::testing::Lines;
+using tessaly::testing::Sh;
+using Tmux = tessaly::testing::TmuxSession;
 
 // The log's lines (columns 53..79 of rows 13..23), blank ones left out.
 std::vector<std::string> LogLines(const std::string& screen) {
@@ -139,12 +45,9 @@ class TmuxKeyTest : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(TmuxKeyTest, KeysMouseAndColoursComeThrough) {
-  Tmux t(GetParam());
-  // tmux does not always keep a dead pane's exit status: the shell writes it down.
-  const std::string statusFile =
-      ::testing::TempDir() + "tessaly-keytest-status-" + std::to_string(getpid()) + GetParam();
-  std::remove(statusFile.c_str());
-  t.StartShell(kBinary + " --keytest; echo $? >" + statusFile);
+  Tmux t(GetParam(), "keytest");
+  // tmux does not always keep a dead pane's exit status: the wrapper shell notes it.
+  t.Start(kBinary + " --keytest");
   ASSERT_TRUE(t.WaitFor("Alt+F1 ends the key test.")) << t.Capture();
   EXPECT_EQ(t.Format("#{pane_height}x#{pane_width}"), "25x80");
   EXPECT_EQ(t.Format("#{alternate_on}"), "1");
@@ -185,16 +88,15 @@ TEST_P(TmuxKeyTest, KeysMouseAndColoursComeThrough) {
 
   t.Keys("M-F1");
   ASSERT_TRUE(t.WaitDead()) << t.Capture();
-  EXPECT_EQ(Shell("cat " + statusFile), "0\n");
-  std::remove(statusFile.c_str());
+  EXPECT_EQ(t.ExitStatus(), "0\n");
   // The terminal is given back: main screen, no mouse reports.
   EXPECT_EQ(t.Format("#{alternate_on}"), "0");
   EXPECT_EQ(t.Format("#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}"), "000");
 }
 
 TEST_P(TmuxKeyTest, EscapeAloneIsEscape) {
-  Tmux t(GetParam());
-  t.Start(kBinary + " --keytest");
+  Tmux t(GetParam(), "keytest");
+  t.Start("exec " + kBinary + " --keytest");
   ASSERT_TRUE(t.WaitFor("Alt+F1 ends the key test."));
   t.Keys("Escape");
   ASSERT_TRUE(t.WaitFor("KEY 27")) << t.Capture();
@@ -206,30 +108,30 @@ TEST_P(TmuxKeyTest, EscapeAloneIsEscape) {
 }
 
 TEST_P(TmuxKeyTest, FatalSignalGivesTheTerminalBack) {
-  Tmux t(GetParam());
-  t.Start(kBinary + " --keytest");
+  Tmux t(GetParam(), "keytest");
+  t.Start("exec " + kBinary + " --keytest");
   ASSERT_TRUE(t.WaitFor("Alt+F1 ends the key test."));
   const std::string pid = t.Format("#{pane_pid}");
   ASSERT_FALSE(pid.empty());
-  Shell("kill -SEGV " + pid);
+  Sh("kill -SEGV " + pid);
   ASSERT_TRUE(t.WaitDead()) << t.Capture();
   EXPECT_EQ(t.Format("#{alternate_on}"), "0");
   EXPECT_EQ(t.Format("#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}"), "000");
 }
 
 TEST_P(TmuxKeyTest, TerminationEndsCleanly) {
-  Tmux t(GetParam());
-  t.Start(kBinary + " --keytest");
+  Tmux t(GetParam(), "keytest");
+  t.Start("exec " + kBinary + " --keytest");
   ASSERT_TRUE(t.WaitFor("Alt+F1 ends the key test."));
-  Shell("kill -TERM " + t.Format("#{pane_pid}"));
+  Sh("kill -TERM " + t.Format("#{pane_pid}"));
   ASSERT_TRUE(t.WaitDead()) << t.Capture();
   EXPECT_EQ(t.Format("#{alternate_on}"), "0");
   EXPECT_EQ(t.Format("#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}"), "000");
 }
 
 TEST_P(TmuxKeyTest, SmallTerminalShowsANoticeUntilLargeEnough) {
-  Tmux t(GetParam());
-  t.Start(kBinary + " --keytest", 70, 20);
+  Tmux t(GetParam(), "keytest");
+  t.Start("exec " + kBinary + " --keytest", {.width = 70, .height = 20});
   ASSERT_TRUE(t.WaitFor("needs a terminal of 80 x 25")) << t.Capture();
   EXPECT_EQ(t.Capture().find("Code page 437"), std::string::npos);
   t.Resize(80, 25);
@@ -241,11 +143,6 @@ TEST_P(TmuxKeyTest, SmallTerminalShowsANoticeUntilLargeEnough) {
 
 INSTANTIATE_TEST_SUITE_P(Terms, TmuxKeyTest,
                          ::testing::Values("xterm-256color", "tmux-256color", "screen-256color"),
-                         [](const auto& info) {
-                           std::string n = info.param;
-                           for (char& c : n)
-                             if (c == '-') c = '_';
-                           return n;
-                         });
+                         tessaly::testing::TermName);
 
 }  // namespace

@@ -1,14 +1,9 @@
 // Search Script, Search/Replace and Print Script.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "console/dos.h"
 #include "console/headless.h"
@@ -16,6 +11,7 @@
 #include "shell/command_fixture.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
+#include "support/tmux_session.h"
 
 namespace tessaly {
 namespace {
@@ -458,67 +454,17 @@ TEST(SearchReplace, TheDialogsOpenWithTheLastTexts) {
 namespace tessaly {
 namespace {
 
-std::string Sh(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-class Pane {
- public:
-  Pane(const std::string& dir, const std::string& command)
-      : base_("tmux -L tessaly-search-" + std::to_string(getpid()) + " -f /dev/null") {
-    Sh(base_ + " start-server \\; set -g default-terminal tmux-256color \\; set -s " +
-       "escape-time 10 \\; set -g remain-on-exit on \\; new-session -d -x 80 -y 25 -c " +
-       Quote(dir) + " " + Quote(command));
-  }
-  ~Pane() { Sh(base_ + " kill-server"); }
-  std::string Capture() const { return Sh(base_ + " capture-pane -p -t 0"); }
-  std::string Format(const std::string& f) const {
-    std::string s = Sh(base_ + " display-message -p -t 0 " + Quote(f));
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-  }
-  void Keys(const std::string& keys) const { Sh(base_ + " send-keys -t 0 " + keys); }
-  void Literal(const std::string& text) const { Sh(base_ + " send-keys -t 0 -l " + Quote(text)); }
-  // Polls until check() holds (about five seconds at most).
-  template <typename Check>
-  bool WaitUntil(Check check) const {
-    for (int i = 0; i < 100; ++i) {
-      if (check()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  bool WaitFor(const std::string& text) const {
-    return WaitUntil([&] { return Capture().find(text) != std::string::npos; });
-  }
-
- private:
-  std::string base_;
-};
-
 TEST(EndToEnd, SearchAndPrintInARealTerminal) {
-  if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  if (!testing::HaveTmux()) GTEST_SKIP() << "no tmux";
   testing::TempTree tree;
   const fs::path dir = tree.root() / "SHOWS";
   fs::create_directories(dir);
   const fs::path out = tree.root() / "printed.txt";
   WriteScript(tree.root(), "printer", "cat > \"$1\"\n");
-  Pane t(dir.string(), std::string(TESSALY_BINARY) + " --printer " +
-                           Quote((tree.root() / "printer").string() + " " + out.string()) +
-                           " show1");
+  testing::TmuxSession t("tmux-256color", "search");
+  t.Start(std::string(TESSALY_BINARY) + " --printer " +
+              testing::Quote((tree.root() / "printer").string() + " " + out.string()) + " show1",
+          {.dir = dir.string()});
   ASSERT_TRUE(t.WaitFor("F2=Colors")) << t.Capture();
   t.Literal("Pause");
   t.Keys("Enter");
@@ -527,14 +473,12 @@ TEST(EndToEnd, SearchAndPrintInARealTerminal) {
   t.Literal("  show @ 1,1 A.PCX 0");
   t.Keys("Up Up");
   // Alt+F2: Search Script finds line 3 and shows it as the window's top line, the cursor on
-  // the s (the first text row is screen row 4, text column 3 screen column 4; 0-based 3, 3).
+  // the s (the first text row is screen row 4, text column 3 screen column 4).
   t.Keys("M-F2");
   ASSERT_TRUE(t.WaitFor("Search Script File")) << t.Capture();
   t.Literal("SHOW");
   t.Keys("Enter");
-  EXPECT_TRUE(t.WaitUntil([&] { return t.Format("#{cursor_x},#{cursor_y}") == "3,3"; }))
-      << t.Format("#{cursor_x},#{cursor_y}") << "\n"
-      << t.Capture();
+  EXPECT_TRUE(t.WaitCursor(4, 4)) << t.Cursor() << "\n" << t.Capture();
 
   // F3, P, Enter: Print Script sends every line and a form feed to the printer command.
   t.Keys("F3");
@@ -542,12 +486,12 @@ TEST(EndToEnd, SearchAndPrintInARealTerminal) {
   t.Literal("P");
   t.Keys("Enter");
   const std::string expected = "Pause\r\nx\r\n  show @ 1,1 A.PCX 0\r\n\r\n\f";
-  EXPECT_TRUE(t.WaitUntil([&] { return ReadAll(out) == expected; })) << ReadAll(out);
+  EXPECT_TRUE(testing::Eventually([&] { return ReadAll(out) == expected; })) << ReadAll(out);
   // The editor is back, nothing the printer said on the screen.
   EXPECT_TRUE(t.WaitFor("F2=Colors")) << t.Capture();
   EXPECT_EQ(t.Capture().find("Printing failed"), std::string::npos) << t.Capture();
   t.Keys("M-F1");
-  EXPECT_TRUE(t.WaitUntil([&] { return t.Format("#{pane_dead}") == "1"; })) << t.Capture();
+  EXPECT_TRUE(t.WaitDead()) << t.Capture();
 }
 
 }  // namespace

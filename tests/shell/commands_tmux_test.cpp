@@ -3,73 +3,24 @@
 // saves the script and starts a test player; the saved file holds the line.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <array>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
+
+#include "support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-class Tmux {
- public:
-  explicit Tmux(const std::string& tag)
-      : name_("tessaly-cmd-" + tag + "-" + std::to_string(getpid())) {}
-  ~Tmux() { Run(Base() + " kill-server"); }
-  std::string Base() const { return "tmux -L " + name_ + " -f /dev/null"; }
-  void Start(const std::string& command) {
-    Run(Base() +
-        " start-server \\; set -g default-terminal tmux-256color \\; set -s escape-time 10" +
-        " \\; set -g remain-on-exit on \\; new-session -d -x 80 -y 25 " + Quote(command));
-  }
-  std::string Capture() const { return Run(Base() + " capture-pane -p -t 0"); }
-  void Keys(const std::string& keys) const { Run(Base() + " send-keys -t 0 " + keys); }
-  void Literal(const std::string& text) const { Run(Base() + " send-keys -t 0 -l " + Quote(text)); }
-  bool WaitFor(const std::string& text) const {
-    for (int i = 0; i < 200; ++i) {
-      if (Capture().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  std::string name_;
-};
+using tessaly::testing::Eventually;
+using tessaly::testing::HaveTmux;
+using tessaly::testing::Quote;
+using tessaly::testing::ReadFile;
+using Tmux = tessaly::testing::TmuxSession;
 
 TEST(CommandsInTmux, ShowAtThroughPickerPixelLocateAndEffectThenF10) {
-  if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   std::string pattern = (fs::temp_directory_path() / "tessaly-e2e-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path root = pattern;
@@ -81,7 +32,7 @@ TEST(CommandsInTmux, ShowAtThroughPickerPixelLocateAndEffectThenF10) {
   std::ofstream(player) << "#!/bin/sh\npwd > \"" << (root / "played").string() << "\"\n";
   fs::permissions(player, fs::perms::owner_all);
 
-  Tmux t("show");
+  Tmux t("tmux-256color", "cmd-show");
   t.Start("cd " + Quote(shows.string()) + " && exec " + Quote(TESSALY_BINARY) + " --player " +
           Quote(player.string()));
   ASSERT_TRUE(t.WaitFor("Tessaly IV")) << t.Capture();
@@ -105,11 +56,7 @@ TEST(CommandsInTmux, ShowAtThroughPickerPixelLocateAndEffectThenF10) {
   ASSERT_TRUE(t.WaitFor("SHOW @ 100,50 PIC1.PCX 14")) << t.Capture();
 
   t.Keys("F10");
-  bool played = false;
-  for (int i = 0; i < 200 && !played; ++i) {
-    played = fs::exists(root / "played");
-    if (!played) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const bool played = Eventually([&] { return fs::exists(root / "played"); });
   ASSERT_TRUE(played) << t.Capture();
   const std::string saved = ReadFile(shows / "WORKING.SPT");
   EXPECT_EQ(saved.substr(0, saved.find("\r\n") + 2), "SHOW @ 100,50 PIC1.PCX 14\r\n") << saved;
@@ -120,13 +67,13 @@ TEST(CommandsInTmux, ShowAtThroughPickerPixelLocateAndEffectThenF10) {
 }
 
 TEST(CommandsInTmux, DosShellRunsTheUsersShellAndGivesTheScreenBack) {
-  if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   std::string pattern = (fs::temp_directory_path() / "tessaly-e2e-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path root = pattern;
   fs::create_directories(root / "SHOWS");
 
-  Tmux t("dos");
+  Tmux t("tmux-256color", "cmd-dos");
   t.Start("cd " + Quote((root / "SHOWS").string()) + " && SHELL=/bin/sh PS1='$ ' exec " +
           Quote(TESSALY_BINARY) + " X");
   ASSERT_TRUE(t.WaitFor("F2=Colors")) << t.Capture();
