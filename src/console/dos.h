@@ -87,7 +87,7 @@ class Dos {
   int FileExists(const std::string& spec);
   int CountFiles(const std::string& spec);
   int CountDirs(const std::string& spec);
-  // Listing arrays: element 0 holds the spec; element k receives the k-th name. A name of up to
+  // Listing arrays: element 0 holds the file spec; element k receives the k-th name. A name of up to
   // 12 characters overwrites the first 12 characters of the element, blank-padded; a longer name
   // replaces the whole element (so the element is the real name). An element shorter than 12
   // characters stops the listing with 83; more names than elements stop at the last element;

@@ -14,7 +14,7 @@ class Console;
 class Dos;
 
 // Plain string operations on DOS paths.
-// The spec up to and including its last backslash, or up to the colon when it has none.
+// The file spec up to and including its last backslash, or up to the colon when it has none.
 std::string DirPart(const std::string& spec);
 // What follows the last backslash, or the colon when there is no backslash.
 std::string NamePart(const std::string& spec);
@@ -61,7 +61,7 @@ class FilePicker {
   enum Focus { kField = 1, kList = 2, kOpen = 3, kCancel = 4 };
   enum class Outcome { kStay, kChosen, kCancelled };
 
-  // 0 when the spec was listed; else the error number, with the previous listing's drive and
+  // 0 when the file spec was listed; else the error number, with the previous listing's drive and
   // directory current again.
   int BuildFileList(const std::string& spec);
   bool BuildWithRetry(const std::string& spec);
