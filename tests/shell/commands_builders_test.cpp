@@ -110,6 +110,10 @@ const BuilderCase kCases[] = {
     {"Special EscKey On", 3, 8, [](CommandFixture& f) { f.PickEntry(1); }, "EscKey On", 1, kNext},
     {"Special EscKey Off", 3, 8, [](CommandFixture& f) { f.PickEntry(2); }, "EscKey Off", 1, kNext},
     {"Special Shake", 3, 8, [](CommandFixture& f) { f.PickEntry(3); }, "Shake ", 0, 7},
+    {"Special Flash", 3, 8, [](CommandFixture& f) { f.PickEntry(4); }, "Flash ", 0, 7},
+    {"Special Paint", 3, 8, [](CommandFixture& f) { f.PickEntry(5); }, "Paint ", 0, 7},
+    {"Special Kalid", 3, 8, [](CommandFixture& f) { f.PickEntry(6); }, "Kalid ", 0, 7},
+    {"Special Pattern", 3, 8, [](CommandFixture& f) { f.PickEntry(7); }, "Pattern ", 0, 9},
     {"Special Crwlat", 3, 8, [](CommandFixture& f) { f.PickEntry(8); }, "Crwlat ", 0, 8},
     {"Special Crawl", 3, 8, [](CommandFixture& f) { f.PickEntry(9); }, "Crawl \"", 0, 8},
     {"Special Type @", 3, 8,
@@ -137,6 +141,7 @@ const BuilderCase kCases[] = {
      },
      "Logo At 320,240", 1, kNext},
     {"Special Logo ,", 3, 8, [](CommandFixture& f) { f.PickEntry(14); }, "Logo ,\"", 0, 8},
+    {"Special Logo1 ,", 3, 8, [](CommandFixture& f) { f.PickEntry(15); }, "Logo1 ,\"", 0, 9},
     {"Special Logo2 ,", 3, 8, [](CommandFixture& f) { f.PickEntry(16); }, "Logo2 ,\"", 0, 9},
     {"Special Explode @", 3, 8,
      [](CommandFixture& f) {
@@ -177,6 +182,8 @@ const BuilderCase kCases[] = {
     // ---- Screen ----
     {"Screen Mode VGA1024", 4, 1, [](CommandFixture& f) { f.PickEntry(8); }, "VGA1024", 1, kNext},
     {"Screen Mode Auto", 4, 1, [](CommandFixture& f) { f.PickEntry(1); }, "Auto", 1, kNext},
+    {"Screen Mode EGABW", 4, 1, [](CommandFixture& f) { f.PickEntry(13); }, "EGABW", 1, kNext},
+    {"Fill Solid", 4, 9, [](CommandFixture& f) { f.PickEntry(1); }, "Fill Solid", 1, kNext},
     {"PAL", 4, 3, [](CommandFixture& f) { f.PickName("PAL1.PCX"); }, "PAL PAL1.PCX", 1, kNext},
     {"EPAL", 4, 4, nullptr, "EPAL ", 0, 6},
     {"VPAL", 4, 5, nullptr, "VPAL ", 0, 6},
@@ -192,6 +199,13 @@ const BuilderCase kCases[] = {
     {"RETURN :", 4, 15, nullptr, "RETURN :", 0, 9},
     {"GOTO :", 4, 16, nullptr, "GOTO :", 0, 7},
     {"Count TCount", 4, 17, [](CommandFixture& f) { f.PickEntry(1); }, "TCount", 1, kNext},
+    {"Count FCount", 4, 17, [](CommandFixture& f) { f.PickEntry(2); }, "FCount", 1, kNext},
+    {"Count CPrint FCount", 4, 17,
+     [](CommandFixture& f) {
+       f.PickEntry(5);
+       f.PixelLocate("-1", "479");
+     },
+     "CPrint @ -1,479 FCount", 1, kNext},
     {"Count ReSet", 4, 17, [](CommandFixture& f) { f.PickEntry(3); }, "ReSet", 1, kNext},
     {"Count CPrint TCount", 4, 17,
      [](CommandFixture& f) {
