@@ -180,8 +180,9 @@ void Commands::NewDialog(int textBound, int resultBound, int listBound) {
 }
 
 void Commands::TrimResults() {
+  // Every element, also one holding a "<": no result of these dialogs is a button's text, and a
+  // typed "<" left untrimmed would carry the field's padding into a search or a replacement.
   for (auto& r : DialogResult) {
-    if (r.find('<') != std::string::npos) continue;
     size_t b = 0, e = r.size();
     while (b < e && (r[b] == ' ' || r[b] == '\0')) ++b;
     while (e > b && (r[e - 1] == ' ' || r[e - 1] == '\0')) --e;

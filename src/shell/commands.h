@@ -87,7 +87,7 @@ class Commands {
   void NewDialog(int textBound, int resultBound, int listBound);
   // Runs the dialog engine on the three arrays until it has closed; false when cancelled.
   bool RunDialogArrays();
-  // Trims leading and trailing blanks off every result element that holds no "<".
+  // Trims leading and trailing blanks (the padding of a text field) off every result element.
   void TrimResults();
 
   // The path with StartDir taken off when its drive and first directory are StartDir (only

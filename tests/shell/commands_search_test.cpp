@@ -385,6 +385,25 @@ TEST(SearchReplace, NothingFoundSoundsTwoPatternsAndChangesNothing) {
   EXPECT_EQ(f.h.io.bells(), 2);
 }
 
+// A typed "<" is text like any other: the field's padding is still taken off, so the search
+// finds the line and the replacement puts in only what was typed.
+TEST(SearchReplace, TextsHoldingALessThanSignAreTrimmedToo) {
+  CommandFixture f;
+  Fill(f, {"PRINT x", "IF a<b GOTO :END"});
+  Replace(f, "x", "<b>");
+  ASSERT_TRUE(f.Run(1, 8));
+  EXPECT_EQ(f.Line(1), "PRINT <b>");
+  EXPECT_EQ(f.cmds.ReplaceText, "<b>");
+  EXPECT_EQ(f.h.io.bells(), 0);
+  f.st().cursorLine = 1;
+  Search(f, "a<b");
+  ASSERT_TRUE(f.Run(1, 7));
+  EXPECT_EQ(f.cmds.SearchText, "A<B");
+  EXPECT_EQ(f.st().cursorLine, 2);
+  EXPECT_EQ(f.st().cursorColumn, 4);
+  EXPECT_EQ(f.h.io.bells(), 0);
+}
+
 // An empty search text would match every line at column 1 without ever moving on: it replaces
 // nothing and counts as nothing found.
 TEST(SearchReplace, AnEmptySearchTextReplacesNothing) {
