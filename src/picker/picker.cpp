@@ -460,8 +460,12 @@ void FilePicker::PickFile(std::string& spec, std::string& result, const std::str
         std::string text = field_;
         int cursor = 0;
         controls_.SelectAllField(text, kFieldLeft, kFieldRight, 0, key, row, col, cursor);
-        const bool changed = text != field_;
-        field_ = text;
+        // Compared with what the field shows: a spec longer than its 55 cells comes back cut,
+        // and passing through the field must not turn that into a typed name.
+        std::string shown = field_.substr(0, kFieldRight - kFieldLeft + 1);
+        while (!shown.empty() && IsBlank(shown.back())) shown.pop_back();
+        const bool changed = text != shown;
+        if (changed) field_ = text;
         if (key == kEscape || key == kMouseRight) {
           out = Outcome::kCancelled;
           break;

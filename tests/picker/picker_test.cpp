@@ -313,6 +313,19 @@ TEST_F(PickerTree, MoreThanFiftyEntriesPageByViews) {
   EXPECT_EQ(h_.screen.Attr(9, 9), 15);
 }
 
+TEST_F(PickerTree, PassingThroughTheFieldOfASpecLongerThanItsCellsTypesNothing) {
+  const std::string deep = "ALONGDIRECTORYNAMEONE\\ANOTHERLONGDIRECTORYNAME";
+  fs::create_directories(root_ / "SHOWS" / "ALONGDIRECTORYNAMEONE" / "ANOTHERLONGDIRECTORYNAME");
+  Touch("SHOWS/ALONGDIRECTORYNAMEONE/ANOTHERLONGDIRECTORYNAME/deep.spt");
+  std::string spec = "C:\\SHOWS\\" + deep + "\\*.SPT", result;
+  ASSERT_GT(spec.size(), 55u);
+  // Tab through the field without typing, then the file after "..".
+  h_.io.Key("\t").Wait(1).Ext(scan::Down).Key("\r");
+  ASSERT_TRUE(Run(spec, result));
+  EXPECT_EQ(result, "C:\\SHOWS\\" + deep + "\\DEEP.SPT");
+  EXPECT_EQ(spec, "C:\\SHOWS\\" + deep + "\\*.SPT");
+}
+
 TEST_F(PickerTree, ALongHostNameShowsShortenedAndComesBackWhole) {
   Touch("SHOWS/presentation_final_version.spt");
   std::string spec = "*.SPT", result;
