@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "shell/command_lists.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
 
@@ -18,6 +19,8 @@ namespace tessaly {
 namespace {
 constexpr int kProgressRow = 12;
 constexpr char kScriptMask[] = "*.SPT";
+// The width of Save Script's name field ("{35}").
+constexpr size_t kNameFieldWidth = 35;
 }  // namespace
 
 void Commands::RunFile(int item) {
@@ -86,7 +89,13 @@ void Commands::SaveScriptAs() {
     return;
   }
   TrimResults();
-  const std::string name = DialogResult[4];
+  std::string name = DialogResult[4];
+  // The field opens with the name cut to its width; confirmed as it opened, it still means the
+  // whole name, which must not be saved under its first 35 characters instead.
+  if (s.ScriptPath.size() > kNameFieldWidth &&
+      name == TrimRight(s.ScriptPath.substr(0, kNameFieldWidth))) {
+    name = s.ScriptPath;
+  }
   if (name.empty()) {
     // No name, no file: the script keeps its old name and nothing is written.
     shell_.ShowStatusMessage("Not saved: no file name given");

@@ -87,3 +87,40 @@ TEST(SaveScript, LoadThenSaveUnderAnotherName) {
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// The name field is 35 characters wide and opens with the name cut to that width. Confirming
+// it as it opens must save under the whole name, not under its first 35 characters.
+TEST(SaveScript, ALongNameConfirmedAsItOpensKeepsItsWholePath) {
+  testing::CommandFixture f;
+  f.tree.Write("SHOWS/PRESENTATIONS/CLIENT/SPRING.SPT", "old");
+  const std::string longName = "C:\\SHOWS\\PRESENTATIONS\\CLIENT\\SPRING.SPT";
+  ASSERT_GT(longName.size(), 35u);
+  f.state().ScriptPath = longName;
+  f.Line(1) = "new";
+  f.st().lastLine = 1;
+  f.h.io.Key("\r");
+  ASSERT_TRUE(f.Run(1, 3));
+  EXPECT_EQ(f.state().ScriptPath, longName);
+  EXPECT_EQ(f.tree.Read("SHOWS/PRESENTATIONS/CLIENT/SPRING.SPT"), "new\r\n\r\n");
+  EXPECT_FALSE(f.tree.Exists("SHOWS/PRESENTATIONS/CLIENT/SPRI"));
+}
+
+// A name typed anew is taken as typed, whatever the old one was.
+TEST(SaveScript, ALongOldNameDoesNotChangeANewOneTyped) {
+  testing::CommandFixture f;
+  f.state().ScriptPath = "C:\\SHOWS\\PRESENTATIONS\\CLIENT\\SPRING.SPT";
+  f.Line(1) = "new";
+  f.st().lastLine = 1;
+  f.h.io.Ext(scan::AltC);
+  f.h.io.Type("SHORT.SPT");
+  f.h.io.Key("\r");
+  ASSERT_TRUE(f.Run(1, 3));
+  EXPECT_EQ(f.state().ScriptPath, "SHORT.SPT");
+  EXPECT_EQ(f.tree.Read("SHOWS/SHORT.SPT"), "new\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace tessaly
