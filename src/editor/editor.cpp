@@ -70,6 +70,12 @@ void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode
     // 10., 11.
     ExitKey = con_.PollKey();
     const bool shift = con_.ShiftKeyDown() != 0;
+    // The editor has no use for the mouse: a click made while no key is waiting is dropped
+    // here, or the press counter would keep it and close the next help window at once.
+    if (ExitKey.empty() && con_.MousePresent()) {
+      int status = 0, count = 0, x = 0, y = 0;
+      con_.MouseButtonPresses(1, status, count, x, y);
+    }
     BlockLogic(lines, ExitKey, shift, st);
   }
   // 12.

@@ -113,6 +113,20 @@ TEST(EditorHelp, EscapeIsConsumedOtherKeysAreLeftAndAClickCloses) {
   }
 }
 
+TEST(EditorHelp, AClickMadeBeforeF1DoesNotCloseTheWindow) {
+  // A click in the text (which the editor ignores) must not count as a click in the window.
+  EditorRig r;
+  r.Load({"LOAD PAL1.PCX"});
+  r.Start();
+  int present = 0;
+  r.h.con.InitMouse(present);
+  r.h.io.Click(15, 10).Ext(scan::F1).Ext(scan::Down);
+  r.Run();
+  EXPECT_EQ(ScreenText(r.h.screen, 4, 22, 78),
+            "║ Use the Shift-Cursor keys to begin a block operation. ║");
+  EXPECT_EQ(r.st.cursorLine, 1);  // the Down went to the window, not to the text
+}
+
 TEST(EditorHelp, F1WhileMarkingKeepsTheMarking) {
   EditorRig r;
   r.Load({"abcdefgh"});
