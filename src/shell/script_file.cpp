@@ -127,6 +127,13 @@ bool WriteHostFileSafely(const std::string& hostPath, const std::string& bytes) 
     errno = EISDIR;
     return false;
   }
+  // A write-protected file stays as it is: the rename below would replace it regardless, so
+  // ask first (a file without any write bit is read-only for everyone, root included).
+  if (exists && (old.st_mode & 0222) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  if (exists && access(target.c_str(), W_OK) != 0) return false;
   size_t slash = target.rfind('/');
   std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? target : target.substr(slash + 1);

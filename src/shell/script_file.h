@@ -22,7 +22,8 @@ bool ReadHostFile(const std::string& hostPath, std::string& bytes);
 
 // Replaces the host file with bytes without ever destroying the old one: a temporary file in the
 // same directory is written, flushed to disk and renamed over the old file, which keeps its
-// permissions (a symbolic link is followed, so its target is replaced and the link stays). On
+// permissions (a symbolic link is followed, so its target is replaced and the link stays). A file
+// that may not be written (no write bit, or not writable by this user) is refused with EACCES. On
 // failure the old file is untouched, the temporary file is gone, errno tells why and false comes
 // back.
 bool WriteHostFileSafely(const std::string& hostPath, const std::string& bytes);

@@ -132,6 +132,21 @@ TEST_F(SafeWriteTest, UnwritableDirectoryKeepsTheOldFile) {
   EXPECT_EQ(Entries(), 1);
 }
 
+TEST_F(SafeWriteTest, AWriteProtectedFileIsNotReplaced) {
+  std::string p = dir_ + "/S.SPT";
+  Write(p, "old bytes");
+  chmod(p.c_str(), 0444);
+  errno = 0;
+  EXPECT_FALSE(WriteHostFileSafely(p, "new"));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(Read(p), "old bytes");
+  EXPECT_EQ(Entries(), 1);
+  // Through a link the protected target is what counts.
+  ASSERT_EQ(symlink("S.SPT", (dir_ + "/LINK.SPT").c_str()), 0);
+  EXPECT_FALSE(WriteHostFileSafely(dir_ + "/LINK.SPT", "new"));
+  EXPECT_EQ(Read(p), "old bytes");
+}
+
 TEST_F(SafeWriteTest, ADirectoryIsNotReplaced) {
   std::string p = dir_ + "/D";
   mkdir(p.c_str(), 0755);

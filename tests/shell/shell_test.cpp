@@ -593,6 +593,18 @@ TEST_F(ShellTest, SaveIntoAMissingDirectoryFails) {
   EXPECT_EQ(r.h.screen.Attr(25, 20), 79);
 }
 
+TEST_F(ShellTest, AWriteProtectedScriptIsNotOverwritten) {
+  WriteFile(Path("SHOW1.SPT"), "OLD\r\n");
+  chmod(Path("SHOW1.SPT").c_str(), 0444);
+  Run& r = Start({"SHOW1"});
+  r.shell.StartUp();
+  S().ScriptLines[1] = "NEW";
+  EXPECT_FALSE(r.shell.SaveScript());
+  EXPECT_EQ(ReadFile(Path("SHOW1.SPT")), "OLD\r\n");
+  EXPECT_NE(Row(25).find("Not saved (Access denied)"), std::string::npos) << Row(25);
+  EXPECT_TRUE(r.shell.ScriptChanged());
+}
+
 // Failed saves on a real file system: a read-only one and a full one. They need root's mount.
 class ShellMountTest : public ShellTest {
  protected:
