@@ -71,7 +71,9 @@ void Editor::BlockLogic(ScriptLines& lines, std::string& key, bool shift, Editor
     if (key.size() == 1) key = ExtKey(movement);
     return;
   }
-  const bool ctrlY = key == "\x19";
+  // After Ctrl-P the Ctrl-Y is typed as a character and deletes nothing, so it must not
+  // replace the paste buffer either.
+  const bool ctrlY = key == "\x19" && !literalNext_;
   if (marking_ || ctrlY) {
     Region r;
     if (ctrlY) {

@@ -285,6 +285,24 @@ TEST(EditorBlocks, CtrlYFillsThePasteBuffer) {
   EXPECT_EQ(r.lines[1], "WAIT LOAD PAL1.PCX10");
 }
 
+TEST(EditorBlocks, ALiteralCtrlYKeepsThePasteBuffer) {
+  // After Ctrl-P the Ctrl-Y is typed, not a line deletion: the block just cut (held nowhere
+  // else) must stay in the paste buffer.
+  EditorRig r;
+  r.Load({"abcdef", "WAIT 10"});
+  r.Start();
+  MarkAndEnd(r, 1, 1, {{scan::Right, 3}}, ExtKey(scan::Del));
+  ASSERT_EQ(r.lines[1], "def");
+  r.Press("\x10");
+  r.Press("\x19");
+  EXPECT_EQ(r.lines[1], "\x19" "ef");
+  EXPECT_EQ(r.lines[2], "WAIT 10");
+  EXPECT_EQ(r.st.blockFirstLine, 1);
+  EXPECT_EQ(r.st.blockLastColumn, 3);
+  r.Ext(scan::Ins, true);
+  EXPECT_EQ(r.lines[1], "\x19" "abcef");
+}
+
 TEST(EditorBlocks, PasteBeforeAnyCaptureDoesNothing) {
   EditorRig r;
   r.Load({"abc"});
