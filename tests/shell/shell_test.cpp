@@ -156,6 +156,23 @@ TEST_F(ShellTest, TitleScreenEndsAfterTwentyTicksOrAKey) {
   }
 }
 
+TEST_F(ShellTest, TitleWaitEndsWhenTheClockPassesMidnight) {
+  // 0.3 s before midnight the deadline lies past the largest tick count of the day; the count
+  // starting again from 0 ends the wait instead of leaving it to a key.
+  struct DayClock : HeadlessBackend {
+    using HeadlessBackend::HeadlessBackend;
+    int64_t NowMs() override { return HeadlessBackend::NowMs() % (24LL * 3600 * 1000); }
+  } io(24LL * 3600 * 1000 - 300);
+  Screen screen;
+  Console con(screen, io, io);
+  Dos dos(dir_);
+  Shell shell(con, dos, ShellOptions{});
+  io.Wait(40);
+  shell.StartUp();  // no key at all: returns instead of waiting for input
+  EXPECT_EQ(shell.state().ScriptPath, "C:\\SHOWS\\WORKING.SPT");
+  EXPECT_EQ(ScreenText(screen, 11, 30, 45).find("Tessaly"), std::string::npos);
+}
+
 TEST_F(ShellTest, AnyArgumentSkipsTheTitleScreen) {
   for (auto args : {std::vector<std::string>{"NOSUCH"}, std::vector<std::string>{}}) {
     Run& r = Start(args, true);  // a name, or an option alone
