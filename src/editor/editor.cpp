@@ -78,6 +78,8 @@ void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode
     }
     BlockLogic(lines, ExitKey, shift, st);
   }
+  if (lineTouched_ && touchedLine_ >= 1 && touchedLine_ <= lineCount_)
+    touchedText_ = lines[touchedLine_];
   // 12.
   st.insertMode = static_cast<int16_t>(workingInsertMode_);
 }
@@ -120,6 +122,11 @@ void Editor::Setup(ScriptLines& lines, EditorState& st) {
   if (lines.size() < 2) lines.resize(2);
   lineCount_ = static_cast<int>(std::min<size_t>(lines.size() - 1, 32767));
   RecountLastLine(lines, st);
+  // A line the shell rewrote (a command line, another script loaded) is no longer the one the
+  // user typed blanks into: it keeps its own.
+  if (lineTouched_ &&
+      (touchedLine_ < 1 || touchedLine_ > lineCount_ || lines[touchedLine_] != touchedText_))
+    lineTouched_ = false;
 
   // The caller may have moved the cursor anywhere: keep it on a line of the script, and the
   // window inside the script.

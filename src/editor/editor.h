@@ -141,7 +141,8 @@ class Editor {
   int lineCount_ = kScriptLastLine;  // the script's upper index, read on every setup
 
   bool redrawPending_ = false, lineTouched_ = false, literalNext_ = false;
-  int touchedLine_ = 0;  // the line lineTouched refers to, followed through insertions
+  int touchedLine_ = 0;      // the line lineTouched refers to, followed through insertions
+  std::string touchedText_;  // its text at the end of the last step
 
   // Marking.
   bool marking_ = false, newMark_ = false, columnKind_ = true;

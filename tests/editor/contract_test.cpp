@@ -144,6 +144,32 @@ TEST(EditorContract, TrailingBlanksGoWhenTheCursorLeavesATouchedLine) {
   EXPECT_EQ(r.lines[3], "CD   ");
 }
 
+TEST(EditorContract, ATouchedLineTheShellReplacedIsNotTrimmed) {
+  // Blanks typed on line 3, then the shell loads another script and sets up again: line 3 of
+  // the new script was never edited and keeps its blanks.
+  EditorRig r;
+  r.Load({"ONE", "TWO", "THREE"});
+  r.Start();
+  r.GoTo(3, 6);
+  r.Type("  ");
+  r.lines = MakeScriptLines();
+  r.Load({"LOAD PAL1.PCX", "WAIT 10", "TEXT  "});
+  r.st.cursorLine = r.st.cursorColumn = r.st.topLine = r.st.firstColumn = 1;
+  r.code = kEditorSetup;
+  r.Call();
+  r.Ext(scan::Down);
+  EXPECT_EQ(r.lines[3], "TEXT  ");
+
+  // A setup that left the touched line alone (a colour change) still trims it on leaving.
+  r.GoTo(2, 8);
+  r.Type("5 ");
+  r.st.textColour = 30;
+  r.code = kEditorSetup;
+  r.Call();
+  r.Ext(scan::Up);
+  EXPECT_EQ(r.lines[2], "WAIT 105");
+}
+
 TEST(EditorContract, LowStringSpaceRingsAfterEveryOneCharacterKey) {
   EditorSettings s;
   s.stringStoreSize = 1300;
