@@ -83,7 +83,7 @@ void RunChart(Console& con, int& colour, int frameAttr, int& status, bool withMo
     if (!mouse) continue;
     int x, y, buttons;
     con.MouseState(x, y, buttons);
-    if (buttons == 0) continue;
+    if ((buttons & 3) == 0) continue;  // only the left and the right button answer
     const int cell = chart.CellAt(y / Console::kCellHeight + 1, x / Console::kCellWidth + 1);
     WaitForRelease(con);
     if ((buttons & 1) && !(buttons & 2) && cell >= 0) {

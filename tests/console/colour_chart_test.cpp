@@ -102,6 +102,18 @@ TEST(ColourChartTest, MouseClickChoosesOrCancels) {
   }
 }
 
+TEST(ColourChartTest, TheMiddleButtonDoesNothing) {
+  HeadlessConsole h;
+  int present = 0;
+  h.con.InitMouse(present);
+  h.con.Locate(5, 18);
+  h.io.Click(21, 28, 4).Ext(scan::Down).Key(CharKey(kEnter));
+  int colour = 11, status = 0;
+  ColourChartMouse(h.con, colour, 14, status);
+  EXPECT_EQ(status, kChartConfirmed);
+  EXPECT_EQ(colour, 12);  // neither chosen under the pointer nor cancelled
+}
+
 TEST(ColourChartTest, KeyboardChartIgnoresTheMouse) {
   HeadlessConsole h;
   int present = 0;
