@@ -153,4 +153,12 @@ struct CommandFixture {
   }
 };
 
+// True when some row of the screen shows text.
+inline bool ScreenHolds(const Screen& screen, const std::string& text) {
+  for (int row = 1; row <= screen.rows(); ++row) {
+    if (ScreenText(screen, row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace tessaly::testing

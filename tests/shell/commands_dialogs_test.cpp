@@ -228,12 +228,7 @@ const PickerCase kPickers[] = {
     {"Merge Script", 1, 4, nullptr, "Merge Script File", "*.SPT"},
 };
 
-bool ScreenHolds(const Screen& screen, const std::string& text) {
-  for (int row = 1; row <= screen.rows(); ++row) {
-    if (ScreenText(screen, row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
+using testing::ScreenHolds;
 
 TEST(CommandDialogs, EachPickerGetsItsTitleAndMask) {
   for (const auto& c : kPickers) {

@@ -186,12 +186,7 @@ TEST(FontCommands, GlyphexAndSeparatorsDoNothing) {
 namespace tessaly {
 namespace {
 
-bool ScreenHolds(const Screen& screen, const std::string& text) {
-  for (int row = 1; row <= screen.rows(); ++row) {
-    if (ScreenText(screen, row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
+using testing::ScreenHolds;
 
 // Each dialog as it stands open, waiting for the user: its title, caption and entries.
 TEST(FontCommands, TheDialogsShowTheirTitlesCaptionsAndEntries) {

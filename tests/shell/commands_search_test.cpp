@@ -438,12 +438,7 @@ TEST(SearchReplace, CancelChangesNothing) {
 namespace tessaly {
 namespace {
 
-bool ScreenHolds(const Screen& screen, const std::string& text) {
-  for (int row = 1; row <= screen.rows(); ++row) {
-    if (ScreenText(screen, row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
+using testing::ScreenHolds;
 
 // The dialogs open with the last texts: the search text in upper case, the replacement as given.
 TEST(SearchReplace, TheDialogsOpenWithTheLastTexts) {

@@ -165,12 +165,7 @@ TEST(SoundAndMouseCommands, SeparatorsAndEmptyItemsDoNothing) {
 namespace tessaly {
 namespace {
 
-bool ScreenHolds(const Screen& screen, const std::string& text) {
-  for (int row = 1; row <= screen.rows(); ++row) {
-    if (ScreenText(screen, row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
+using testing::ScreenHolds;
 
 TEST(SoundAndMouseCommands, TheDialogsShowTheirTitlesCaptionsAndEntries) {
   const struct {
