@@ -426,6 +426,28 @@ DecodeStep DecodeSs3(std::string_view s, bool atEnd, InputEvent& ev, int extraMo
   return {DecodeStatus::Dropped, used};
 }
 
+// The longest operating-system command string (ESC ] ... BEL) taken as one; longer is not one.
+constexpr size_t kMaxOscString = 2048;
+
+// ESC ] starts an operating-system command string, which a terminal sends as a reply (its
+// colours, its title) and ends with BEL or ESC \. All of it goes. Alt+] is no PC key either, so
+// when what follows is not such a string (a control byte, no end in time, far too long), only the
+// ESC ] is dropped and the bytes after it are keys the user typed.
+DecodeStep DecodeOsc(std::string_view s, bool atEnd) {
+  for (size_t i = 2; i < s.size() && i < kMaxOscString; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == 0x07) return {DecodeStatus::Dropped, i + 1};
+    if (c == 0x1B) {
+      if (i + 1 < s.size()) return {DecodeStatus::Dropped, s[i + 1] == '\\' ? i + 2 : 2};
+      if (!atEnd) return {DecodeStatus::Incomplete, 0};
+      return {DecodeStatus::Dropped, 2};
+    }
+    if (c < 0x20 || c == 0x7F) return {DecodeStatus::Dropped, 2};
+  }
+  if (s.size() < kMaxOscString && !atEnd) return {DecodeStatus::Incomplete, 0};
+  return {DecodeStatus::Dropped, 2};
+}
+
 DecodeStep Decode(std::string_view s, bool atEnd, DecoderState& st, InputEvent& ev, int extraMods) {
   const auto c0 = static_cast<unsigned char>(s[0]);
   if (c0 == 0x1B) {
@@ -436,6 +458,7 @@ DecodeStep Decode(std::string_view s, bool atEnd, DecoderState& st, InputEvent& 
     const auto c1 = static_cast<unsigned char>(s[1]);
     if (c1 == '[') return DecodeCsi(s, atEnd, st, ev, extraMods);
     if (c1 == 'O') return DecodeSs3(s, atEnd, ev, extraMods);
+    if (c1 == ']' && extraMods == 0) return DecodeOsc(s, atEnd);
     if (c1 == 0x1B) {
       // ESC before a whole sequence: that key with Alt. Otherwise the first ESC is Escape.
       if (extraMods == 0 && s.size() >= 3 && (s[2] == '[' || s[2] == 'O')) {

@@ -15,6 +15,7 @@
 //   CSI cp;m u         a character key with modifiers (also CSI 27;m;cp ~)
 //   ESC key            Alt+key (ESC followed by a whole sequence: that key with Alt)
 //   ESC alone          Escape, once kEscapeTimeoutMs passed without a following byte
+//   ESC ] ... BEL      a terminal's reply string (or ended by ESC \): dropped whole
 //   UTF-8              characters mapped to code page 437 (one without a form there is refused)
 //   CSI < b;x;y M/m    SGR mouse reports; CSI M b x y, the old form
 // An unknown or broken sequence is dropped whole: none of its bytes ever becomes a typed key.

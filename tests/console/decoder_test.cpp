@@ -290,6 +290,16 @@ const std::vector<Row>& Table() {
       {"unknown", "\x1B[2;5Y", "drop"},
       {"unknown", "\x1B[1;2", "drop"},  // cut short
       {"unknown", "\x1B[12", "drop"},
+      // A terminal's reply strings: nothing of them is typed.
+      {"xterm", "\x1B]11;rgb:0000/0000/0000\x07z", "drop | 122"},
+      {"xterm", "\x1B]10;rgb:ffff/ffff/ffff\x1B\\z", "drop | 122"},
+      // Never ended: only the ESC ] goes, since what follows may be keys typed after Alt+].
+      {"xterm", "\x1B]11;rgb:0000",
+       "drop | 49 | 49 | 59 | 114 | 103 | 98 | 58 | 48 | 48 | 48 | 48"},
+      {"alt", "\x1B]", "drop"},                     // Alt+] has no PC form
+      {"alt", "\x1B]ab\r", "drop | 97 | 98 | 13"},  // Alt+], then keys typed after it
+      {"alt", "\x1B]\x1B[A", "drop | 0,72"},
+      {"alt", "\x1B]x\x1B[A", "drop | 120 | 0,72"},
       {"unknown", "\x1BO", "0,24 SA"},  // ESC O alone is Alt+Shift+O
       {"unknown", "\x1BOz", "drop"},
       {"unknown", "\x1B[[Z", "drop"},
@@ -315,7 +325,8 @@ TEST(Decoder, Table) {
 // A long sequence split anywhere between reads decodes the same as one read.
 TEST(Decoder, SplitReadsGiveTheSameEvents) {
   const std::string input =
-      "a\x1B[1;2C\x1BOR\x1Bs\xC3\xA9\x1B[<0;10;5M\x1B[<0;10;5m\x1B[[A\x1B[Z\x1B[6;5~z";
+      "a\x1B]11;rgb:0000/0000/"
+      "0000\x07\x1B[1;2C\x1BOR\x1Bs\xC3\xA9\x1B[<0;10;5M\x1B[<0;10;5m\x1B[[A\x1B[Z\x1B[6;5~z";
   const std::string whole = DecodeAll(input);
   for (size_t cut = 1; cut < input.size(); ++cut) {
     InputDecoder d;
