@@ -193,6 +193,19 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
       return true;
     }
   }
+  // The literal characters before the first wildcard and after the last one match the name's
+  // ends one for one: names without them are out before the table below, which costs
+  // pattern x name steps, and a pattern without wildcards needs no table at all.
+  const size_t first = pattern.find_first_of("*?");
+  if (first == std::string::npos) return EqualNoCase(pattern, name);
+  const size_t tail = pn - 1 - pattern.find_last_of("*?");
+  if (nn < first || nn < tail) return false;
+  for (size_t i = 0; i < first; ++i) {
+    if (FoldAscii(pattern[i]) != FoldAscii(name[i])) return false;
+  }
+  for (size_t i = 1; i <= tail; ++i) {
+    if (FoldAscii(pattern[pn - i]) != FoldAscii(name[nn - i])) return false;
+  }
   // match[j]: pattern from i on matches name from j on; computed from the pattern's end back.
   std::vector<char> next(nn + 1, 0), cur(nn + 1, 0);
   next[nn] = 1;

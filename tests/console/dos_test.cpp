@@ -252,6 +252,17 @@ TEST(WildcardMatch, Table) {
       {"show", "shows", false},
       {"*s", "Shows", true},
       {"**", "", true},
+      // Literal patterns and the literal ends of wildcard patterns.
+      {"readme.txt", "README.TXT", true},
+      {"readme.txt", "readme.tx", false},
+      {"README.", "readme", true},
+      {"X.", "x.y", false},
+      {"ab*ba", "aba", false},
+      {"ab*ba", "abba", true},
+      {"A?.PCX", "a.pcx", true},
+      {"F1*.PCX", "f1.pcx", true},
+      {"*.PCX", "x.pcxx", false},
+      {"?.*", "ab", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.want) << c.pattern << " / " << c.name;
