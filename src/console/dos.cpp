@@ -362,6 +362,9 @@ std::string Dos::MatchComponents(int drive, std::vector<std::string>& components
           exists = false;
         }
       }
+    } else if (!AllDots(comp)) {
+      // Below a missing directory the name is new as well: its trailing dot goes the same way.
+      while (comp.back() == '.') comp.pop_back();
     }
     path = JoinHost(path, comp);
   }

@@ -178,6 +178,8 @@ TEST_F(ShowsFixture, TrailingDotMeansNoExtension) {
   EXPECT_EQ(dos.HostPath("C:\\SHOWS\\README."), shows + "/README");
   EXPECT_EQ(dos.FileExists("readme."), -1);
   EXPECT_EQ(dos.HostPath("NEW."), shows + "/NEW");
+  // Every new component, not only the first one that is missing.
+  EXPECT_EQ(dos.HostPath("\\Missing.\\Deeper.\\New."), tree.Path("Missing/Deeper/New"));
 }
 
 TEST_F(ShowsFixture, MissingFileAgainstMissingDirectory) {
