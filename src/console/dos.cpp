@@ -162,6 +162,12 @@ int ErrnoToDosError(int err) {
     case ENFILE: return doserr::kTooManyHandles;
     case ENAMETOOLONG: return doserr::kBadFilename;
     case EIO: return doserr::kDeviceIoError;
+    // The device conditions DOS caught from its drives, as the host reports them.
+    case ENOMEDIUM: return doserr::kDriveNotReady;
+    case EMEDIUMTYPE: return 72;
+    case ENODEV:
+    case ENXIO: return 68;
+    case ETXTBSY: return 86;  // a file in use by a running program
     case EEXIST: return doserr::kFileAlreadyExists;
     case EXDEV: return 74;
     case EBADF: return 52;

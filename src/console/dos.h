@@ -55,7 +55,8 @@ std::string ErrorText(int number);
 
 // Maps a host errno to an error number: ENOENT 53, ENOTDIR 76, EACCES/EPERM/EISDIR 75,
 // EROFS 70, ENOSPC/EDQUOT 61, EMFILE/ENFILE 78, ENAMETOOLONG 64, EIO 57, EEXIST 58, EXDEV 74,
-// EBADF 52, ENOMEM 7, anything else 127.
+// EBADF 52, ENOMEM 7, ENOMEDIUM 71, EMEDIUMTYPE 72, ENODEV/ENXIO 68, ETXTBSY 86, anything else
+// 127.
 int ErrnoToDosError(int err);
 // The same for a failed operation on hostPath, telling a missing file (53) from a missing
 // directory on the way to it (76).
@@ -87,8 +88,8 @@ class Dos {
   int FileExists(const std::string& spec);
   int CountFiles(const std::string& spec);
   int CountDirs(const std::string& spec);
-  // Listing arrays: element 0 holds the file spec; element k receives the k-th name. A name of up to
-  // 12 characters overwrites the first 12 characters of the element, blank-padded; a longer name
+  // Listing arrays: element 0 holds the file spec; element k receives the k-th name. A name of up
+  // to 12 characters overwrites the first 12 characters of the element, blank-padded; a longer name
   // replaces the whole element (so the element is the real name). An element shorter than 12
   // characters stops the listing with 83; more names than elements stop at the last element;
   // no match at all is 53. Names come in byte order of their host spelling.
