@@ -394,6 +394,48 @@ TEST_F(ShowsFixture, ChangeDirPerDriveAndNeverAboveTheRoot) {
   EXPECT_EQ(dos.CurrentDir(""), "\\");
 }
 
+// No spelling of "..", "." or separators gets a DOS path above its drive's root; a drive
+// mounted through a link is its link's target, with the same bound.
+TEST(DosPathSafety, NothingLeavesItsDrive) {
+  TempTree tree;
+  const std::string start = tree.Dir("top/Shows");
+  tree.Dir("top/Shows/Sub");
+  const std::string target = tree.Dir("data/Pics");
+  fs::create_directory_symlink(target, tree.Path("picslink"));
+  Dos dos(start, {{'d', tree.Path("picslink")}});
+  ASSERT_EQ(dos.StartupError(), "");
+  const std::string c = tree.Path("top");
+  EXPECT_EQ(dos.DriveHostDir('D'), target);
+  const struct {
+    const char* dosPath;
+    std::string want;
+  } cases[] = {
+      {"C:..\\..\\etc", c + "/etc"},
+      {"C:\\..\\..", c},
+      {"\\\\..\\", c},
+      {"\\\\server\\..\\..\\x", c + "/x"},
+      {"sub/../../../../x", c + "/x"},
+      {"C:.\\..\\.\\..\\.", c},
+      {"c:..", c},
+      {"C:", start},
+      {"...\\x", start + "/.../x"},  // not a parent on the host
+      {"..\\.. \\x", c + "/.. /x"},
+      {"d:..\\..\\..", target},
+      {"D:\\..\\x", target + "/x"},
+  };
+  for (const auto& k : cases) {
+    int err = -1;
+    EXPECT_EQ(dos.HostPath(k.dosPath, &err), k.want) << k.dosPath;
+    EXPECT_EQ(err, 0) << k.dosPath;
+  }
+  EXPECT_EQ(dos.DosPath(target + "/a.pcx"), "D:\\a.pcx");
+  // ChangeDir is held at the root the same way.
+  dos.ChangeDir("D:..\\..");
+  EXPECT_EQ(dos.DosErrorCode(), 0);
+  EXPECT_EQ(dos.CurrentDir("D"), "\\");
+  EXPECT_EQ(dos.CountDirs("d:..\\..\\*.*"), 0);  // the drive's root has nothing in it
+}
+
 TEST_F(ShowsFixture, DosPathOfHostPaths) {
   tree.Dir("Shows/Sub");
   EXPECT_EQ(dos.DosPath(shows + "/Sub/x.pcx"), "C:\\Shows\\Sub\\x.pcx");
