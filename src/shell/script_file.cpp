@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -28,6 +29,13 @@ std::vector<std::string> SplitScriptText(const std::string& bytes, int maxLines)
     pos = stop;
   }
   return lines;
+}
+
+bool TextAfterLine(const std::string& bytes, int maxLines) {
+  const std::vector<std::string> lines = SplitScriptText(bytes, INT_MAX);
+  for (size_t i = static_cast<size_t>(std::max(maxLines, 0)); i < lines.size(); ++i)
+    if (!lines[i].empty()) return true;
+  return false;
 }
 
 std::string JoinScriptText(const std::vector<std::string>& lines, int first, int last) {

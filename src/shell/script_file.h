@@ -14,6 +14,10 @@ constexpr int kScriptMaxLines = 2000;
 // last byte is not text. At most maxLines lines; bytes pass unchanged.
 std::vector<std::string> SplitScriptText(const std::string& bytes, int maxLines = kScriptMaxLines);
 
+// True when a line after the first maxLines lines of the bytes holds text: what a load that
+// keeps only maxLines lines leaves out (empty lines there are no loss).
+bool TextAfterLine(const std::string& bytes, int maxLines);
+
 // Lines first..last, each followed by CR LF (nothing when last < first).
 std::string JoinScriptText(const std::vector<std::string>& lines, int first, int last);
 

@@ -297,13 +297,19 @@ bool Shell::LoadScript() {
   std::vector<std::string> lines = SplitScriptText(bytes);
   for (size_t i = 0; i < lines.size(); ++i) s.ScriptLines[i + 1] = std::move(lines[i]);
   cleanLines_ = s.ScriptLines;
+  // The lines past the limit are not kept, and a save would write the script without them:
+  // say so before anything is saved over the file.
+  const bool cut = TextAfterLine(bytes, kScriptMaxLines);
+  const std::string cutNote = "Only lines 1 to 2000 loaded; a save drops the rest: " + s.ScriptPath;
   if (s.ExitKey == "NOPE") {
     s.ExitKey.clear();
+    if (cut) ShowStatusMessage(cutNote);
     return true;
   }
   EditorState& st = s.EditorState;
   if (st.topLine > 0) st.cursorColumn = st.firstColumn = 1;
   con_.PrintAt(s.ScriptPath, kStatusRow, 1, kYellow);
+  if (cut) ShowStatusMessage(cutNote);
   s.ActionCode = 2;
   return true;
 }
@@ -337,9 +343,11 @@ bool Shell::MergeScript(const std::string& file) {
     return false;
   }
   int next = LastNonEmpty(s.ScriptLines, kScriptMaxLines) + 1;
-  for (std::string& line : SplitScriptText(bytes, kScriptMaxLines - next + 1))
-    s.ScriptLines[next++] = std::move(line);
+  const int room = kScriptMaxLines - next + 1;
+  for (std::string& line : SplitScriptText(bytes, room)) s.ScriptLines[next++] = std::move(line);
   s.EditorState.lastLine = static_cast<int16_t>(LastNonEmpty(s.ScriptLines, kScriptMaxLines));
+  if (TextAfterLine(bytes, room))
+    ShowStatusMessage("Merged up to line 2000; the rest was left out: " + file);
   return true;
 }
 

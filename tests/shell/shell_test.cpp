@@ -579,6 +579,55 @@ TEST_F(ShellTest, MergeAppendsAfterTheLastLineWithText) {
   EXPECT_EQ(S().ScriptLines.size(), 2001u);
 }
 
+// A file longer than the script's 2000 lines is cut on loading; a save would then drop the rest
+// of the file, so row 25 says so (empty lines past the limit are no loss and go unmentioned).
+TEST_F(ShellTest, LoadingAFileLongerThan2000LinesSaysTheRestIsLeftOut) {
+  struct Case {
+    std::string bytes;
+    bool noted;
+  } cases[] = {
+      {Lines(2100), true},
+      {Lines(2001), true},
+      {Lines(2000), false},
+      {Lines(2000) + "\r\n\r\n\r\n", false},
+      {Lines(2000) + "\r\n\r\nX\r\n", true},
+  };
+  for (const auto& c : cases) {
+    WriteFile(Path("LONG.SPT"), c.bytes);
+    // At start-up ...
+    Run& r = Start({"LONG"});
+    r.shell.StartUp();
+    EXPECT_EQ(S().ScriptLines[2000], "LINE 2000");
+    const bool notedAtStart = Row(25).find("Only lines 1 to 2000 loaded") != std::string::npos;
+    EXPECT_EQ(notedAtStart, c.noted) << Row(25);
+    if (c.noted) {
+      EXPECT_EQ(r.h.screen.Attr(25, 1), 79);
+    }
+    // ... and through Load Script.
+    r.shell.RunMenuCommand(1, 1);
+    S().ScriptPath = "C:\\SHOWS\\LONG.SPT";
+    ASSERT_TRUE(r.shell.LoadScript());
+    const bool notedOnLoad = Row(25).find("Only lines 1 to 2000 loaded") != std::string::npos;
+    EXPECT_EQ(notedOnLoad, c.noted) << Row(25);
+  }
+}
+
+TEST_F(ShellTest, AMergeThatStopsAtLine2000SaysTheRestIsLeftOut) {
+  WriteFile(Path("TEN.SPT"), Lines(10, "T"));
+  Run& r = Start({"X"});
+  r.shell.StartUp();
+  for (int i = 1; i <= 1995; ++i) S().ScriptLines[i] = "S";
+  ASSERT_TRUE(r.shell.MergeScript("C:\\SHOWS\\TEN.SPT"));
+  EXPECT_EQ(S().ScriptLines[2000], "T5");
+  EXPECT_NE(Row(25).find("Merged up to line 2000; the rest was left out"), std::string::npos)
+      << Row(25);
+  // A merge that fits says nothing.
+  Run& r2 = Start({"X"});
+  r2.shell.StartUp();
+  ASSERT_TRUE(r2.shell.MergeScript("C:\\SHOWS\\TEN.SPT"));
+  EXPECT_EQ(Row(25).find("Merged up to"), std::string::npos) << Row(25);
+}
+
 TEST_F(ShellTest, ScriptChangedFollowsLoadsSavesAndEdits) {
   WriteFile(Path("A.SPT"), "ONE\r\n");
   Run& r = Start({"A"});
