@@ -102,6 +102,13 @@ void Commands::SaveScriptAs() {
     EndCommand();
     return;
   }
+  // A wildcard names no one file: DOS refused such a name, and a file called "A*.SPT" would
+  // be one no picker mask or player command line could single out.
+  if (name.find_first_of("*?") != std::string::npos) {
+    shell_.ShowStatusMessage("Not saved (Bad filename): " + name);
+    EndCommand();
+    return;
+  }
   // The name is taken as typed: no extension and no directory are added.
   const std::string oldPath = s.ScriptPath;
   s.ScriptPath = name;

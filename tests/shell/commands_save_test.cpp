@@ -57,6 +57,24 @@ TEST(SaveScript, AnEmptyNameWritesNothingAndSaysSo) {
       << ScreenText(f.h.screen, 25);
 }
 
+TEST(SaveScript, AWildcardNameWritesNothingAndSaysSo) {
+  for (const char* name : {"A*B.SPT", "SHOW?.SPT"}) {
+    CommandFixture f;
+    f.Line(1) = "x";
+    f.h.io.Ext(scan::AltC);
+    f.h.io.Type(name);
+    f.h.io.Key("\r");
+    ASSERT_TRUE(f.Run(1, 3)) << name;
+    EXPECT_EQ(f.state().ScriptPath, "C:\\SHOWS\\WORKING.SPT") << name;
+    EXPECT_NE(ScreenText(f.h.screen, 25).find("Bad filename"), std::string::npos)
+        << ScreenText(f.h.screen, 25);
+    for (const auto& e : std::filesystem::directory_iterator(f.tree.root() / "SHOWS")) {
+      const std::string file = e.path().filename().string();
+      EXPECT_EQ(file.find_first_of("*?"), std::string::npos) << file;
+    }
+  }
+}
+
 TEST(SaveScript, AFailedSaveKeepsTheOldNameAndSaysWhy) {
   CommandFixture f;
   f.Line(1) = "x";
