@@ -240,8 +240,9 @@ struct Sequence {
 constexpr size_t kMaxSequence = 64;
 
 // Parses parameters, intermediates and the final byte from s[start]. Incomplete when s ends
-// first; Dropped (with the bytes before the offending one) when a byte breaks the sequence.
-DecodeStep ParseSequence(std::string_view s, size_t start, Sequence& seq) {
+// first, unless atEnd says no more is coming: then all of it is dropped. Dropped (with the bytes
+// before the offending one) when a byte breaks the sequence.
+DecodeStep ParseSequence(std::string_view s, size_t start, bool atEnd, Sequence& seq) {
   size_t i = start;
   if (i < s.size() && (s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?')) {
     seq.prefix = s[i++];
@@ -282,6 +283,7 @@ DecodeStep ParseSequence(std::string_view s, size_t start, Sequence& seq) {
       broken = true;  // private bytes or digits after intermediates
     }
   }
+  if (atEnd) return {DecodeStatus::Dropped, s.size()};
   return {DecodeStatus::Incomplete, 0};
 }
 
@@ -348,10 +350,7 @@ DecodeStep DecodeCsi(std::string_view s, bool atEnd, DecoderState& st, InputEven
     return {DecodeStatus::Dropped, (c >= 0x20 && c < 0x7F) ? 4u : 3u};
   }
   Sequence seq;
-  DecodeStep p = ParseSequence(s, 2, seq);
-  if (p.status == DecodeStatus::Incomplete) {
-    return atEnd ? DecodeStep{DecodeStatus::Dropped, s.size()} : p;
-  }
+  DecodeStep p = ParseSequence(s, 2, atEnd, seq);
   if (p.status != DecodeStatus::Event) return p;
   const size_t used = seq.end;
   if (seq.intermediates) return {DecodeStatus::Dropped, used};
@@ -405,10 +404,7 @@ DecodeStep DecodeSs3(std::string_view s, bool atEnd, InputEvent& ev, int extraMo
     return MakeChar('O', kAlt | extraMods, false, ev, 2);
   }
   Sequence seq;
-  DecodeStep p = ParseSequence(s, 2, seq);
-  if (p.status == DecodeStatus::Incomplete) {
-    return atEnd ? DecodeStep{DecodeStatus::Dropped, s.size()} : p;
-  }
+  DecodeStep p = ParseSequence(s, 2, atEnd, seq);
   if (p.status != DecodeStatus::Event) return p;
   const size_t used = seq.end;
   if (seq.intermediates || seq.prefix != 0 || seq.params.size() > 2) {

@@ -26,38 +26,28 @@ HeadlessBackend& HeadlessBackend::Type(const std::string& text) {
   return *this;
 }
 
-HeadlessBackend& HeadlessBackend::Press(int row, int col, int button) {
+HeadlessBackend& HeadlessBackend::MouseEvent(int row, int col, int pressed) {
   Item it;
   it.ev.kind = InputEvent::Kind::Mouse;
   it.ev.row = row;
   it.ev.col = col;
-  heldButtons_ |= button;
   it.ev.buttons = heldButtons_;
-  it.ev.pressed = button;
+  it.ev.pressed = pressed;
   script_.push_back(it);
   return *this;
+}
+
+HeadlessBackend& HeadlessBackend::Press(int row, int col, int button) {
+  heldButtons_ |= button;
+  return MouseEvent(row, col, button);
 }
 
 HeadlessBackend& HeadlessBackend::Release(int row, int col, int button) {
-  Item it;
-  it.ev.kind = InputEvent::Kind::Mouse;
-  it.ev.row = row;
-  it.ev.col = col;
   heldButtons_ &= ~button;
-  it.ev.buttons = heldButtons_;
-  script_.push_back(it);
-  return *this;
+  return MouseEvent(row, col, 0);
 }
 
-HeadlessBackend& HeadlessBackend::Move(int row, int col) {
-  Item it;
-  it.ev.kind = InputEvent::Kind::Mouse;
-  it.ev.row = row;
-  it.ev.col = col;
-  it.ev.buttons = heldButtons_;
-  script_.push_back(it);
-  return *this;
-}
+HeadlessBackend& HeadlessBackend::Move(int row, int col) { return MouseEvent(row, col, 0); }
 
 HeadlessBackend& HeadlessBackend::Click(int row, int col, int button) {
   Press(row, col, button);

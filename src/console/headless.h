@@ -65,6 +65,8 @@ class HeadlessBackend : public Display, public InputSource {
     InputEvent ev;
   };
   bool FrontWaiting();
+  // A mouse event at a cell with the buttons now held; pressed is the bit this event pressed.
+  HeadlessBackend& MouseEvent(int row, int col, int pressed);
 
   std::deque<Item> script_;
   int64_t nowMs_;

@@ -518,6 +518,19 @@ int DialogEngine::ControlStep(bool mousePress, int& choice, StringArray& text, S
     PaintButtons();
     return 3;
   };
+  // What a key handed back by a field or the list does next: true when the control keeps the
+  // focus (typing, Backspace, cursor and function keys, the right and middle buttons, a click on
+  // no control); false when the focus moves on (a click on a control, or a Tab or Shift+Tab
+  // queued for the next event).
+  auto keepsFocus = [&](int key, int row, int col) {
+    if (key == kBackspace || (key >= 32 && key <= 126) || (key <= -59 && key >= -131) ||
+        key == kMouseRight || key == kMouseMiddle) {
+      return true;
+    }
+    if (key == kMouseLeft) return clickTo(row, col) == 0;
+    queued_ = key == -scan::ShiftTab ? ExtKey(scan::ShiftTab) : CharKey(kTab);
+    return false;
+  };
 
   switch (kind) {
     case DialogLayout::kOption:
@@ -546,16 +559,7 @@ int DialogEngine::ControlStep(bool mousePress, int& choice, StringArray& text, S
                   fieldCursor_);
         if (key == kEnter) return UseButton(defaultButton_, choice, text);
         if (key == kEscape) return Cancel(choice);
-        if (key == kBackspace || (key >= 32 && key <= 126) || (key <= -59 && key >= -131) ||
-            key == kMouseRight || key == kMouseMiddle) {
-          continue;
-        }
-        if (key == kMouseLeft) {
-          if (clickTo(row, col)) break;
-          continue;
-        }
-        queued_ = key == -scan::ShiftTab ? ExtKey(scan::ShiftTab) : CharKey(kTab);
-        break;
+        if (!keepsFocus(key, row, col)) break;
       }
       break;
     }
@@ -574,16 +578,7 @@ int DialogEngine::ControlStep(bool mousePress, int& choice, StringArray& text, S
           if (help_) help_(WithoutTrailingBlanks(results[focus_]));
           continue;
         }
-        if (key == kBackspace || (key >= 32 && key <= 126) || (key <= -60 && key >= -131) ||
-            key == kMouseRight || key == kMouseMiddle) {
-          continue;
-        }
-        if (key == kMouseLeft) {
-          if (clickTo(row, col)) break;
-          continue;
-        }
-        queued_ = key == -scan::ShiftTab ? ExtKey(scan::ShiftTab) : CharKey(kTab);
-        break;
+        if (!keepsFocus(key, row, col)) break;
       }
       break;
     }
