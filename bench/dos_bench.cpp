@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "console/dos.h"
+#include "dos/dos.h"
 
 using namespace tessaly;
 namespace fs = std::filesystem;

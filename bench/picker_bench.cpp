@@ -15,10 +15,10 @@
 #include <string>
 #include <thread>
 
-#include "console/dos.h"
 #include "console/headless.h"
 #include "console/keys.h"
 #include "console/terminal.h"
+#include "dos/dos.h"
 #include "picker/picker.h"
 #include "pty_util.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/dos.h"
 #include "console/keytest.h"
 #include "console/terminal.h"
+#include "dos/dos.h"
 #include "shell/options.h"
 #include "shell/shell.h"
 

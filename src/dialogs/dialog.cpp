@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "console/editfield.h"
 #include "console/keys.h"
+#include "controls/editfield.h"
 
 namespace tessaly {
 namespace {

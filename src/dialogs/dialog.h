@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/picklist.h"
 #include "console/strings.h"
+#include "controls/picklist.h"
 
 namespace tessaly {
 

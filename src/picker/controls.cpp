@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/editfield.h"
 #include "console/keys.h"
-#include "console/picklist.h"
+#include "controls/editfield.h"
+#include "controls/picklist.h"
 
 namespace tessaly {
 

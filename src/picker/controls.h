@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/picklist.h"
 #include "console/strings.h"
+#include "controls/picklist.h"
 
 namespace tessaly {
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/dos.h"
 #include "console/keys.h"
+#include "dos/dos.h"
 
 namespace tessaly {
 

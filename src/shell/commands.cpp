@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "console/dos.h"
 #include "dialogs/dialog.h"
+#include "dos/dos.h"
 #include "shell/menu_table.h"
 #include "shell/shell.h"
 

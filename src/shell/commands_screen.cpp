@@ -1,6 +1,6 @@
 // The Screen menu: screen mode, colours and palettes, drawing, tiling, labels and jumps, counters.
-#include "console/colour_chart.h"
 #include "console/console.h"
+#include "controls/colour_chart.h"
 #include "shell/command_lists.h"
 #include "shell/commands.h"
 #include "shell/shell.h"

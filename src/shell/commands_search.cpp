@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/dos.h"
+#include "dos/dos.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
 

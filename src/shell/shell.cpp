@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/colour_chart.h"
-#include "console/dos.h"
 #include "console/keys.h"
+#include "controls/colour_chart.h"
+#include "dos/dos.h"
 #include "shell/commands.h"
 #include "shell/help_viewer.h"
 #include "shell/menu_table.h"

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "console/dos.h"
 #include "console/headless.h"
 #include "console/keys.h"
+#include "dos/dos.h"
 
 namespace tessaly {
 namespace {

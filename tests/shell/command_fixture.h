@@ -15,9 +15,9 @@
 #include <sstream>
 #include <string>
 
-#include "console/dos.h"
 #include "console/headless.h"
 #include "console/keys.h"
+#include "dos/dos.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <map>
 
-#include "console/colour_chart.h"
+#include "controls/colour_chart.h"
 #include "shell/command_fixture.h"
 #include "shell/menu_table.h"
 

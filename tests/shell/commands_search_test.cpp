@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/dos.h"
 #include "console/headless.h"
 #include "console/keys.h"
+#include "dos/dos.h"
 #include "shell/command_fixture.h"
 #include "shell/commands.h"
 #include "shell/shell.h"

@@ -32,9 +32,9 @@
 
 #include "command_fixture.h"
 #include "console/backend.h"
-#include "console/dos.h"
 #include "console/headless.h"
 #include "console/keys.h"
+#include "dos/dos.h"
 #include "shell/shell.h"
 
 namespace tessaly {

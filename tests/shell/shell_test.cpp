@@ -12,9 +12,9 @@
 #include <optional>
 #include <sstream>
 
-#include "console/dos.h"
 #include "console/headless.h"
 #include "console/keys.h"
+#include "dos/dos.h"
 #include "shell/shell_files.h"
 
 namespace tessaly {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/editfield.h"
 #include "console/headless.h"
 #include "console/keys.h"
+#include "controls/editfield.h"
 
 namespace tessaly {
 namespace {

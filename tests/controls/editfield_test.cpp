@@ -1,4 +1,4 @@
-#include "console/editfield.h"
+#include "controls/editfield.h"
 
 #include <gtest/gtest.h>
 

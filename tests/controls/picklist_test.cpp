@@ -1,4 +1,4 @@
-#include "console/picklist.h"
+#include "controls/picklist.h"
 
 #include <gtest/gtest.h>
 

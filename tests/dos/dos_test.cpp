@@ -1,4 +1,4 @@
-#include "console/dos.h"
+#include "dos/dos.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

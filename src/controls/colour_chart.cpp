@@ -1,4 +1,4 @@
-#include "console/colour_chart.h"
+#include "controls/colour_chart.h"
 
 #include <string>
 

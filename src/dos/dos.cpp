@@ -1,4 +1,4 @@
-#include "console/dos.h"
+#include "dos/dos.h"
 
 #include <dirent.h>
 #include <fcntl.h>
