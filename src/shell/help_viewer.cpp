@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -98,13 +99,36 @@ Topic LoadTopic(Console& con, const std::string& topic, const std::vector<std::s
 
 }  // namespace
 
-std::vector<std::string> DefaultHelpDirs() {
+std::vector<std::string> HelpDirs(const std::string& programDir, const std::string& dataDir,
+                                  const char* xdgDataDirs) {
   std::vector<std::string> dirs = {"."};
+  auto add = [&dirs](const std::string& d) {
+    if (!d.empty() && std::find(dirs.begin(), dirs.end(), d) == dirs.end()) dirs.push_back(d);
+  };
+  add(programDir);
+  add(dataDir);
+  const std::string xdg = xdgDataDirs && *xdgDataDirs ? xdgDataDirs : "/usr/local/share:/usr/share";
+  size_t start = 0;
+  while (start <= xdg.size()) {
+    size_t end = xdg.find(':', start);
+    if (end == std::string::npos) end = xdg.size();
+    std::string d = xdg.substr(start, end - start);
+    // Relative entries are not allowed there; a stray one would make the lookup depend on
+    // the directory the user happens to be in.
+    if (!d.empty() && d[0] == '/') {
+      while (d.size() > 1 && d.back() == '/') d.pop_back();
+      add(d + "/tessaly");
+    }
+    start = end + 1;
+  }
+  return dirs;
+}
+
+std::vector<std::string> DefaultHelpDirs() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) dirs.push_back(exe.parent_path().string());
-  dirs.push_back(TESSALY_DATA_DIR);
-  return dirs;
+  return HelpDirs(ec ? "" : exe.parent_path().string(), TESSALY_DATA_DIR,
+                  std::getenv("XDG_DATA_DIRS"));
 }
 
 void ShowHelp(Console& con, const std::string& topic, const std::vector<std::string>& dirs) {

@@ -11,7 +11,13 @@ class Console;
 inline constexpr char kHelpFileName[] = "TS4.HLP";
 
 // Where the help file is looked for, in order: the current directory, the directory of the
-// running program (the build copies the file there), then the installed data directory.
+// running program (the build copies the file there), the installed data directory, then
+// "tessaly" below each directory of xdgDataDirs (colon-separated; empty or unset means
+// "/usr/local/share:/usr/share", as the XDG base directory rules say).
+std::vector<std::string> HelpDirs(const std::string& programDir, const std::string& dataDir,
+                                  const char* xdgDataDirs);
+// HelpDirs for this process: /proc/self/exe, the data directory it was built for and
+// $XDG_DATA_DIRS.
 std::vector<std::string> DefaultHelpDirs();
 
 // Shows the topic whose header line is one marker character followed by exactly `topic`, and

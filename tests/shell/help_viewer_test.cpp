@@ -198,6 +198,39 @@ TEST(HelpDirs, CurrentDirectoryFirstThenBesideTheProgram) {
   EXPECT_EQ(fs::path(dirs[1]), fs::path(TESSALY_BINARY).parent_path());
 }
 
+TEST(HelpDirs, ThenTheDataDirectoryThenEachXdgDataDirectory) {
+  struct Case {
+    const char* xdg;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, {".", "/opt/t/bin", "/usr/share/tessaly", "/usr/local/share/tessaly"}},
+      {"", {".", "/opt/t/bin", "/usr/share/tessaly", "/usr/local/share/tessaly"}},
+      {"/srv/data/:/usr/share", {".", "/opt/t/bin", "/usr/share/tessaly", "/srv/data/tessaly"}},
+      // Relative and empty entries are skipped rather than searched from wherever the user is.
+      {"share::/x", {".", "/opt/t/bin", "/usr/share/tessaly", "/x/tessaly"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HelpDirs("/opt/t/bin", "/usr/share/tessaly", c.xdg), c.want)
+        << (c.xdg ? c.xdg : "(unset)");
+  }
+}
+
+TEST_F(HelpViewerTest, AnInstalledProgramFindsTheFileInAnXdgDataDirectory) {
+  const fs::path share = dir_ / "share";
+  fs::create_directories(share / "tessaly");
+  std::ofstream(share / "tessaly" / "TS4.HLP", std::ios::binary)
+      << "*T\r\nfrom the data dir\r\n<\r\n";
+  HeadlessConsole h;
+  const fs::path nowhere = dir_ / "nowhere";
+  fs::create_directories(nowhere);
+  const std::string xdg = (dir_ / "other").string() + ":" + share.string();
+  auto dirs = HelpDirs(nowhere.string(), nowhere.string(), xdg.c_str());
+  dirs.erase(dirs.begin());  // "." is wherever the test runs
+  EXPECT_THROW(ShowHelp(h.con, "T", dirs), InputExhausted);
+  EXPECT_EQ(Row(h, 11), Pad("from the data dir"));
+}
+
 // ---- the shipped help file
 
 // The topics of a help file: every header line without its marker.
