@@ -11,10 +11,6 @@ bool IsBlankChar(char c) {
   return c == ' ' || c == '\0';
 }
 
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // A window of n elements from first, cut back to what the array holds so that a caller's
 // miscount never reaches past the end.
 int ClampCount(const StringArray& a, int first, int n) {
@@ -295,6 +291,39 @@ void GetRecord(std::string& s, int n, const std::string& buffer) {
 void CopyEditorHelp(std::string& buffer) {
   static const std::string kHelp = BuildEditorHelp();
   buffer = kHelp;
+}
+
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s) c = UpperAscii(c);
+  return s;
+}
+
+std::string TrimRight(std::string s, std::string_view blanks) {
+  const size_t end = s.find_last_not_of(blanks);
+  s.erase(end == std::string::npos ? 0 : end + 1);
+  return s;
+}
+
+std::string Trim(std::string s, std::string_view blanks) {
+  s = TrimRight(std::move(s), blanks);
+  s.erase(0, std::min(s.size(), s.find_first_not_of(blanks)));
+  return s;
+}
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  constexpr std::string_view kSeparators = " \t";
+  std::vector<std::string> words;
+  size_t at = line.find_first_not_of(kSeparators);
+  while (at != std::string_view::npos) {
+    const size_t end = std::min(line.size(), line.find_first_of(kSeparators, at));
+    words.emplace_back(line.substr(at, end - at));
+    at = line.find_first_not_of(kSeparators, end);
+  }
+  return words;
 }
 
 }  // namespace tessaly

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaly {
@@ -21,6 +22,23 @@ int FindText(int start, const std::string& s, const std::string& pattern);
 // Last occurrence beginning at or before start (-1: anywhere); "?" matches any; case-sensitive.
 int FindLast(int start, const std::string& s, const std::string& pattern);
 int32_t ParseLong(const std::string& s);
+
+// a..z as A..Z; every other byte, the code page's own letters included, as it is.
+char UpperAscii(char c);
+std::string UpperAscii(std::string s);
+
+// What trimming takes off the ends. A field's padding is spaces and NULs (kBlanks); a script line
+// may hold a NUL as a character of its own, so the editor trims spaces only; the shell's own text
+// files also allow tabs.
+inline constexpr std::string_view kBlanks{" \0", 2};
+inline constexpr std::string_view kSpaces{" "};
+inline constexpr std::string_view kBlanksAndTabs{" \t\0", 3};
+std::string TrimRight(std::string s, std::string_view blanks = kBlanks);
+std::string Trim(std::string s, std::string_view blanks = kBlanks);
+
+// A host command line (--player, --printer) as its program and arguments: words separated by
+// runs of spaces and tabs. No quoting.
+std::vector<std::string> SplitCommandLine(std::string_view line);
 
 // String arrays: n elements from element first.
 void SortStrings(StringArray& a, int first, int n, bool descending);

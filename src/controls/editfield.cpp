@@ -4,16 +4,13 @@
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "console/strings.h"
 
 namespace tessaly {
 namespace {
 
 bool NumericChar(int c) {
   return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'E' || c == 'e';
-}
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
@@ -34,7 +31,7 @@ void EditField(Console& con, std::string& text, int& length, int& key, int numer
 
   auto drawText = [&](const std::string& s) {
     std::string shown = s;
-    if (upper == 1) std::transform(shown.begin(), shown.end(), shown.begin(), Upper);
+    if (upper == 1) shown = UpperAscii(shown);
     con.PrintAt(shown, fieldRow, left, editAttr);
   };
   // A cell as PrintAt addresses it: a column past 80 goes on in the next row, and nothing lies
@@ -113,7 +110,7 @@ void EditField(Console& con, std::string& text, int& length, int& key, int numer
         for (int i = right - 1; i >= cursor; --i) putAt(i + 1, cellAt(i));
       }
       char ch = static_cast<char>(code);
-      if (upper == 1) ch = Upper(ch);
+      if (upper == 1) ch = UpperAscii(ch);
       putAt(cursor, ch);
       if (cursor == right) {
         key = code;

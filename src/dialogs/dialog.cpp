@@ -1,7 +1,6 @@
 #include "dialogs/dialog.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "console/keys.h"
 #include "controls/editfield.h"
@@ -32,14 +31,7 @@ int Digits(const std::string& s) {
 }
 
 bool ContainsCancel(const std::string& s) {
-  std::string u = s;
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u.find("CANCEL") != std::string::npos;
-}
-
-std::string WithoutTrailingBlanks(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
+  return UpperAscii(s).find("CANCEL") != std::string::npos;
 }
 
 struct Separator {
@@ -575,7 +567,7 @@ int DialogEngine::ControlStep(bool mousePress, int& choice, StringArray& text, S
         if (key == kDoubleClick) return UseButton(101, choice, text);
         if (key == kEscape) return Cancel(choice);
         if (key == -scan::F1) {
-          if (help_) help_(WithoutTrailingBlanks(results[focus_]));
+          if (help_) help_(TrimRight(results[focus_]));
           continue;
         }
         if (!keepsFocus(key, row, col)) break;

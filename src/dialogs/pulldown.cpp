@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "console/strings.h"
 
 namespace tessaly {
 namespace {
@@ -271,7 +272,7 @@ void PullDown::PullDownMenu(const MenuTable& table, const MenuStatus& status, in
         return;
       }
       if (c != '-' && boxOpen_ && selectable_) {
-        const char want = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        const char want = UpperAscii(c);
         auto matches = [&](int i) {
           const std::string& t = (*table_)(i, menu_);
           return Selectable(i) && !t.empty() && t[0] == want;

@@ -17,14 +17,10 @@ namespace {
 
 constexpr int kNameMax = NAME_MAX;
 
-char FoldAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool EqualNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   }
   return true;
 }
@@ -97,7 +93,7 @@ bool IsExecutableFile(const std::string& path) {
 }  // namespace
 
 bool ParseDriveOption(const std::string& arg, DriveMount& mount, std::string& message) {
-  const char letter = FoldAscii(arg.empty() ? '\0' : arg[0]);
+  const char letter = UpperAscii(arg.empty() ? '\0' : arg[0]);
   if (arg.size() < 3 || letter < 'A' || letter > 'Z' || arg[1] != '=') {
     message = "--drive needs a drive letter and a directory, as X=DIR (got \"" + arg + "\")";
     return false;
@@ -207,10 +203,10 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
   const size_t tail = pn - 1 - pattern.find_last_of("*?");
   if (nn < first || nn < tail) return false;
   for (size_t i = 0; i < first; ++i) {
-    if (FoldAscii(pattern[i]) != FoldAscii(name[i])) return false;
+    if (UpperAscii(pattern[i]) != UpperAscii(name[i])) return false;
   }
   for (size_t i = 1; i <= tail; ++i) {
-    if (FoldAscii(pattern[pn - i]) != FoldAscii(name[nn - i])) return false;
+    if (UpperAscii(pattern[pn - i]) != UpperAscii(name[nn - i])) return false;
   }
   // match[j]: pattern from i on matches name from j on; computed from the pattern's end back.
   std::vector<char> next(nn + 1, 0), cur(nn + 1, 0);
@@ -228,7 +224,7 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
         const bool patternPartEnds = i + 1 == pn || pattern[i + 1] == '?' || pattern[i + 1] == '.';
         if (!m && partEnds && patternPartEnds) m = next[j];
       } else {
-        m = j < nn && FoldAscii(p) == FoldAscii(name[j]) && next[j + 1];
+        m = j < nn && UpperAscii(p) == UpperAscii(name[j]) && next[j + 1];
       }
       cur[j] = m;
     }
@@ -248,7 +244,7 @@ Dos::Dos(const std::string& startDir, const std::vector<DriveMount>& mounts) {
   drives_['Z' - 'A'].hostDir = "/";
 
   for (const DriveMount& m : mounts) {
-    const char letter = FoldAscii(m.letter);
+    const char letter = UpperAscii(m.letter);
     if (letter < 'A' || letter > 'Z') {
       if (startupError_.empty()) startupError_ = "Invalid drive letter in --drive";
       continue;
@@ -298,7 +294,7 @@ int Dos::ParsePath(const std::string& dosPath, bool splitLast, Resolved& out) co
   std::string rest = dosPath;
   out.drive = current_;
   if (rest.size() >= 2 && rest[1] == ':') {
-    const char letter = FoldAscii(rest[0]);
+    const char letter = UpperAscii(rest[0]);
     if (letter < 'A' || letter > 'Z') return doserr::kInvalidDrive;
     out.drive = letter - 'A';
     rest.erase(0, 2);
@@ -496,7 +492,7 @@ void Dos::ChangeDir(const std::string& path) {
 
 std::string Dos::CurrentDir(const std::string& drive) {
   error_ = 0;
-  const int d = drive.empty() ? current_ : FoldAscii(drive[0]) - 'A';
+  const int d = drive.empty() ? current_ : UpperAscii(drive[0]) - 'A';
   if (!Mounted(d)) {
     error_ = doserr::kInvalidDrive;
     return "";
@@ -504,7 +500,7 @@ std::string Dos::CurrentDir(const std::string& drive) {
   std::string result;
   for (const std::string& c : drives_[d].cwd) {
     result += '\\';
-    for (char ch : c) result += FoldAscii(ch);
+    for (char ch : c) result += UpperAscii(ch);
   }
   return result.empty() ? "\\" : result;
 }
@@ -520,7 +516,7 @@ void Dos::ChangeDrive(const std::string& drive) {
     error_ = doserr::kInvalidParameter;
     return;
   }
-  const int d = FoldAscii(drive[0]) - 'A';
+  const int d = UpperAscii(drive[0]) - 'A';
   if (!Mounted(d)) {
     error_ = doserr::kInvalidDrive;
     return;
@@ -615,7 +611,7 @@ std::vector<char> Dos::MountedDrives() const {
 }
 
 std::string Dos::DriveHostDir(char letter) const {
-  const int d = FoldAscii(letter) - 'A';
+  const int d = UpperAscii(letter) - 'A';
   return Mounted(d) ? drives_[d].hostDir : "";
 }
 

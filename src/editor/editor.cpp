@@ -311,7 +311,7 @@ void Editor::PerformKey(ScriptLines& lines, const std::string& key, EditorState&
 void Editor::LeaveTouchedLine(ScriptLines& lines, EditorState& st) {
   if (!lineTouched_ || st.cursorLine == touchedLine_) return;
   if (touchedLine_ >= 1 && touchedLine_ <= lineCount_) {
-    TrimRight(lines[touchedLine_]);
+    lines[touchedLine_] = TrimRight(std::move(lines[touchedLine_]), kSpaces);
     SettleLastLine(lines, st);
   }
   lineTouched_ = false;

@@ -243,7 +243,7 @@ void Editor::Cut(ScriptLines& lines, const Region& r, EditorState& st) {
       std::string& line = lines[n];
       if (static_cast<int>(line.size()) >= r.firstColumn)
         line.erase(r.firstColumn - 1, r.lastColumn - r.firstColumn + 1);
-      TrimRight(line);
+      line = TrimRight(std::move(line), kSpaces);
     }
   } else {
     std::string& first = lines[r.firstLine];
@@ -292,7 +292,7 @@ void Editor::Paste(ScriptLines& lines, EditorState& st) {
     std::string& line = lines[cl];
     if (static_cast<int>(line.size()) < col - 1) line.resize(col - 1, ' ');
     line.insert(col - 1, pasteRows_);
-    TrimRight(line);
+    line = TrimRight(std::move(line), kSpaces);
     RecountLastLine(lines, st);
     return;
   }
@@ -322,7 +322,7 @@ void Editor::Paste(ScriptLines& lines, EditorState& st) {
       } else {
         line.resize(col - 1, ' ');
         line += row;
-        TrimRight(line);
+        line = TrimRight(std::move(line), kSpaces);
       }
       free -= static_cast<int32_t>(line.size()) - static_cast<int32_t>(before);
       st.lastLine = static_cast<int16_t>(std::max(st.lastLine, static_cast<int16_t>(n)));
@@ -333,15 +333,16 @@ void Editor::Paste(ScriptLines& lines, EditorState& st) {
   // Stream block: head, middle lines and tail each become a line of their own.
   std::vector<std::string> texts;
   texts.reserve(pasteRowCount_);
-  texts.push_back(TrimmedRight(std::string(std::max(0, pasteFirstColumn_ - 1), ' ') + pasteHead_));
+  texts.push_back(
+      TrimRight(std::string(std::max(0, pasteFirstColumn_ - 1), ' ') + pasteHead_, kSpaces));
   size_t offset = 0;
   while (offset < pasteMiddle_.size()) {
     size_t end = pasteMiddle_.find("\r\n", offset);
     if (end == std::string::npos) end = pasteMiddle_.size();
-    texts.push_back(TrimmedRight(pasteMiddle_.substr(offset, end - offset)));
+    texts.push_back(TrimRight(pasteMiddle_.substr(offset, end - offset), kSpaces));
     offset = end + 2;
   }
-  texts.push_back(TrimmedRight(pasteTail_));
+  texts.push_back(TrimRight(pasteTail_, kSpaces));
   const int count = std::min<int>(static_cast<int>(texts.size()), lineCount_ - cl + 1);
   // Refused whole when the lines below would be pushed past the end of the script.
   if (cl <= st.lastLine && st.lastLine + count > lineCount_) {

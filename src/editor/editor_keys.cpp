@@ -164,9 +164,9 @@ void Editor::EnterKey(ScriptLines& lines, EditorState& st) {
     std::string& line = lines[st.cursorLine];
     const int k = std::min(indent + 1, col);
     std::string rest = static_cast<int>(line.size()) >= col ? line.substr(col - 1) : "";
-    std::string newLine = std::string(k - 1, ' ') + TrimmedRight(std::move(rest));
+    std::string newLine = std::string(k - 1, ' ') + TrimRight(std::move(rest), kSpaces);
     if (static_cast<int>(line.size()) > col - 1) line.erase(col - 1);
-    TrimRight(line);
+    line = TrimRight(std::move(line), kSpaces);
     InsertLine(lines, st.cursorLine + 1, newLine, st);
   }
   if (indent > 0 || !lines[st.cursorLine].empty()) col = indent + 1;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "console/strings.h"
+
 namespace tessaly {
 
 // Blanks to put between a line and text joined to it: two after a sentence end, none after a
@@ -23,16 +25,6 @@ inline bool IsDelimiterAt(const std::string& s, int col) {
 inline int LeadingSpaces(const std::string& s) {
   size_t i = s.find_first_not_of(' ');
   return static_cast<int>(i == std::string::npos ? s.size() : i);
-}
-
-inline void TrimRight(std::string& s) {
-  size_t i = s.find_last_not_of(' ');
-  s.erase(i == std::string::npos ? 0 : i + 1);
-}
-
-inline std::string TrimmedRight(std::string s) {
-  TrimRight(s);
-  return s;
 }
 
 // Characters start..start+width-1 (1-based) of s, padded with blanks to width.

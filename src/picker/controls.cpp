@@ -17,10 +17,6 @@ std::string Ch(int code) {
   return std::string(1, static_cast<char>(code));
 }
 
-int UpperFold(int c) {
-  return (c >= 'a' && c <= 'z') ? c - 32 : c;
-}
-
 // The list's first-letter rule: on both sides a code above 96 is reduced by 32.
 int ListFold(int c) {
   return c > 96 ? c - 32 : c;
@@ -406,7 +402,7 @@ int PickerControls::MessageBox(const std::string& message, const std::string& la
   };
   auto labelOf = [&](int c) {
     for (int i = 0; i < count; ++i)
-      if (!labels[i].empty() && UpperFold(static_cast<unsigned char>(labels[i][0])) == UpperFold(c))
+      if (!labels[i].empty() && UpperAscii(labels[i][0]) == UpperAscii(static_cast<char>(c)))
         return i;
     return -1;
   };

@@ -16,27 +16,10 @@ namespace {
 constexpr int kListRows = 10, kListCols = 5, kCellWidth = 12;
 constexpr int kFieldLeft = 19, kFieldRight = 73;
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
 std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   return s;
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\0';
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
 }
 
 std::string Pad(const std::string& s, size_t width) {
@@ -120,9 +103,9 @@ void FileListing::Fill(const std::vector<char>& drives, bool root, std::vector<s
     std::sort(keyed.begin(), keyed.end());
     for (size_t i = 0; i < keyed.size(); ++i) v[i] = std::move(keyed[i].second);
   };
-  sortBy(dirs, Upper);
+  sortBy(dirs, UpperAscii);
   for (auto& d : dirs) {
-    entries.push_back(ShortName(Upper(d), kCellWidth));
+    entries.push_back(ShortName(UpperAscii(d), kCellWidth));
     names.push_back(std::move(d));
   }
   dirCount = Count();
@@ -158,7 +141,7 @@ std::string FilePicker::FullPath(const std::string& name) {
   std::string rest = name;
   char letter;
   if (rest.size() >= 2 && rest[1] == ':') {
-    letter = static_cast<char>(Upper(rest.substr(0, 1))[0]);
+    letter = static_cast<char>(UpperAscii(rest.substr(0, 1))[0]);
     rest = rest.substr(2);
   } else {
     letter = static_cast<char>(dos_.CurrentDrive());
@@ -207,7 +190,7 @@ int FilePicker::BuildFileList(const std::string& specIn) {
   const int prevDrive = dos_.CurrentDrive();
   char letter = static_cast<char>(prevDrive);
   if (dir.size() >= 2 && dir[1] == ':') {
-    letter = static_cast<char>(Upper(dir.substr(0, 1))[0]);
+    letter = static_cast<char>(UpperAscii(dir.substr(0, 1))[0]);
     dir = dir.substr(2);
   }
   std::string prevDir;  // the target drive's directory before the change
@@ -319,7 +302,7 @@ FilePicker::Outcome FilePicker::Activate(bool throughList) {
   if (selection_ > list_.dirCount) {
     const char letter = list_.dirPart[0];
     const std::string exactDir = ExactDir(letter);
-    std::string shown = list_.dirPart + Upper(name);
+    std::string shown = list_.dirPart + UpperAscii(name);
     std::string exact = exactDir + (exactDir.back() == '\\' ? "" : "\\") + name;
     // Through the list a name without an extension is marked with a final dot, so that
     // callers that add a default extension leave it alone.
@@ -377,7 +360,7 @@ std::string FilePicker::FullPathExact(const std::string& name) {
   std::string rest = name;
   char letter = static_cast<char>(dos_.CurrentDrive());
   if (rest.size() >= 2 && rest[1] == ':') {
-    letter = static_cast<char>(Upper(rest.substr(0, 1))[0]);
+    letter = static_cast<char>(UpperAscii(rest.substr(0, 1))[0]);
     rest = rest.substr(2);
   }
   if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) return FullPath(name);
@@ -463,7 +446,7 @@ void FilePicker::PickFile(std::string& spec, std::string& result, const std::str
         // Compared with what the field shows: a spec longer than its 55 cells comes back cut,
         // and passing through the field must not turn that into a typed name.
         std::string shown = field_.substr(0, kFieldRight - kFieldLeft + 1);
-        while (!shown.empty() && IsBlank(shown.back())) shown.pop_back();
+        shown = TrimRight(shown);
         const bool changed = text != shown;
         if (changed) field_ = text;
         if (key == kEscape || key == kMouseRight) {

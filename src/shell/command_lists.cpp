@@ -119,10 +119,4 @@ const std::vector<NamedEntryList>& AllCommandLists() {
   return kLists;
 }
 
-std::string TrimRight(const std::string& s) {
-  size_t end = s.size();
-  while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\0')) --end;
-  return s.substr(0, end);
-}
-
 }  // namespace tessaly

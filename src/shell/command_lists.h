@@ -39,7 +39,4 @@ struct NamedEntryList {
 };
 const std::vector<NamedEntryList>& AllCommandLists();
 
-// s without its trailing blanks.
-std::string TrimRight(const std::string& s);
-
 }  // namespace tessaly

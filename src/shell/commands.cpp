@@ -138,26 +138,13 @@ std::string Commands::EntryDigits(const std::string& entry) {
   return entry.substr(0, 2);
 }
 
-static std::string WithoutTrailingBlanks(const std::string& s) {
-  size_t end = s.size();
-  while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\0')) --end;
-  return s.substr(0, end);
-}
-
 int Commands::EntryIndex(const std::vector<std::string>& entries, const std::string& entry,
                          int count) {
   const int n = std::min(count, static_cast<int>(entries.size()));
   for (int i = 0; i < n; ++i) {
-    if (WithoutTrailingBlanks(entries[i]) == entry) return i + 1;
+    if (TrimRight(entries[i]) == entry) return i + 1;
   }
   return 0;
-}
-
-static std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
 }
 
 std::string Commands::ShortenPath(const std::string& path, const std::string& startDir) {
@@ -182,12 +169,7 @@ void Commands::NewDialog(int textBound, int resultBound, int listBound) {
 void Commands::TrimResults() {
   // Every element, also one holding a "<": no result of these dialogs is a button's text, and a
   // typed "<" left untrimmed would carry the field's padding into a search or a replacement.
-  for (auto& r : DialogResult) {
-    size_t b = 0, e = r.size();
-    while (b < e && (r[b] == ' ' || r[b] == '\0')) ++b;
-    while (e > b && (r[e - 1] == ' ' || r[e - 1] == '\0')) --e;
-    r = r.substr(b, e - b);
-  }
+  for (auto& r : DialogResult) r = Trim(std::move(r));
 }
 
 bool Commands::RunDialogArrays() {

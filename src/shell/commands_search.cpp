@@ -21,14 +21,6 @@ namespace tessaly {
 
 namespace {
 
-// Only a..z change: the comparison is the one the old system made, byte by byte.
-std::string UpperCase(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
 // The 1-based position of the first occurrence of text in line (already in upper case), plain
 // containment without wildcards; 0 when there is none. An empty text is found at column 1 of any
 // line that is not empty.
@@ -42,21 +34,6 @@ int Contains(const std::string& upperLine, const std::string& text) {
 int RangeEnd(const EditorState& st, const ScriptLines& lines) {
   const int last = std::min<int>(kScriptLastLine, static_cast<int>(lines.size()) - 1);
   return std::clamp(st.lastLine + 1, 1, last);
-}
-
-std::vector<std::string> SplitAtBlanks(const std::string& command) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : command) {
-    if (c == ' ' || c == '\t') {
-      if (!word.empty()) words.push_back(std::move(word));
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
 }
 
 // The first line of what the printer command wrote on its standard error.
@@ -90,14 +67,14 @@ void Commands::SearchScript() {
     return;
   }
   TrimResults();
-  SearchText = UpperCase(DialogResult[4]);
+  SearchText = UpperAscii(DialogResult[4]);
 
   auto& st = editorState();
   const auto& lines = state().ScriptLines;
   // From the line after the cursor line to the end; the search does not wrap around.
   const int end = RangeEnd(st, lines);
   for (int n = st.cursorLine + 1; n <= end; ++n) {
-    const int p = Contains(UpperCase(lines[n]), SearchText);
+    const int p = Contains(UpperAscii(lines[n]), SearchText);
     if (p > 0) {
       st.cursorLine = st.topLine = static_cast<int16_t>(n);
       st.cursorColumn = static_cast<int16_t>(p);
@@ -143,7 +120,7 @@ void Commands::SearchReplace() {
     return;
   }
   TrimResults();
-  SearchText = UpperCase(DialogResult[4]);
+  SearchText = UpperAscii(DialogResult[4]);
   ReplaceText = DialogResult[6];
 
   bool changed = false;
@@ -154,7 +131,7 @@ void Commands::SearchReplace() {
     auto& lines = state().ScriptLines;
     const int end = RangeEnd(st, lines);
     for (int n = 1; n <= end; ++n) {
-      const int p = Contains(UpperCase(lines[n]), SearchText);
+      const int p = Contains(UpperAscii(lines[n]), SearchText);
       if (p == 0) continue;
       ReplaceInLine(lines[n], SearchText, ReplaceText);
       // The cursor ends on the last line changed, on the first match as it stood.
@@ -173,7 +150,7 @@ void Commands::SearchReplace() {
 // ---- Print Script ----
 
 std::string Commands::SendToPrinter(const std::string& command, const std::string& printout) {
-  std::vector<std::string> args = SplitAtBlanks(command);
+  std::vector<std::string> args = SplitCommandLine(command);
   if (args.empty()) return "no printer command is set";
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

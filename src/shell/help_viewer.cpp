@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "console/strings.h"
 
 #ifndef TESSALY_DATA_DIR
 #define TESSALY_DATA_DIR "/usr/local/share/tessaly"
@@ -24,20 +25,13 @@ constexpr int kHeight = 10;      // text lines shown at most (plus one)
 constexpr int kWidth = 52;       // characters of each line shown
 const std::string kEndLine = std::string(20, ' ') + "-End of Help-";
 
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
 // The help file in dir, its name matched case-blind (an exact match first); "" when none.
 std::string FindIn(const std::string& dir) {
   std::error_code ec;
   const fs::path exact = fs::path(dir) / kHelpFileName;
   if (fs::is_regular_file(exact, ec)) return exact.string();
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (Upper(it->path().filename().string()) == kHelpFileName &&
+    if (UpperAscii(it->path().filename().string()) == kHelpFileName &&
         fs::is_regular_file(it->path(), ec)) {
       return it->path().string();
     }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "console/strings.h"
+
 namespace tessaly {
 namespace {
 
@@ -47,17 +49,16 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
         error = "--drive needs X=DIR (a drive letter and a directory), not \"" + value + "\"";
         return false;
       }
-      o.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))),
-                            value.substr(2));
+      o.drives.emplace_back(UpperAscii(value[0]), value.substr(2));
     } else if (Named(arg, "--player")) {
       if (!TakeValue(arg, "--player", argc, argv, i, o.player, error)) return false;
-      if (SplitCommand(o.player).empty()) {
+      if (SplitCommandLine(o.player).empty()) {
         error = "--player needs a command";
         return false;
       }
     } else if (Named(arg, "--printer")) {
       if (!TakeValue(arg, "--printer", argc, argv, i, o.printer, error)) return false;
-      if (SplitCommand(o.printer).empty()) {
+      if (SplitCommandLine(o.printer).empty()) {
         error = "--printer needs a command";
         return false;
       }
@@ -91,9 +92,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
   }
   size_t lead = tail.find_first_not_of(' ');
   tail = lead == std::string::npos ? "" : tail.substr(lead);
-  for (char& c : tail)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  o.commandTail = tail;
+  o.commandTail = UpperAscii(tail);
   return true;
 }
 
@@ -116,21 +115,6 @@ std::string OptionsHelp() {
 
 std::string VersionText() {
   return "Tessaly IV 4.0.0\n";
-}
-
-std::vector<std::string> SplitCommand(const std::string& command) {
-  std::vector<std::string> parts;
-  std::string word;
-  for (char c : command) {
-    if (c == ' ' || c == '\t') {
-      if (!word.empty()) parts.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) parts.push_back(word);
-  return parts;
 }
 
 }  // namespace tessaly

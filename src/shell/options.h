@@ -32,7 +32,4 @@ std::string OptionsHelp();
 // The --version line.
 std::string VersionText();
 
-// A command (--player, --printer) split at blanks into the program and its arguments.
-std::vector<std::string> SplitCommand(const std::string& command);
-
 }  // namespace tessaly

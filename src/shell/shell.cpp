@@ -38,25 +38,6 @@ std::string LastChars(const std::string& s, size_t n) {
   return s.size() <= n ? s : s.substr(s.size() - n);
 }
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::vector<std::string> SplitAtBlanks(const std::string& s) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && s[i] == ' ') ++i;
-    size_t j = i;
-    while (j < s.size() && s[j] != ' ') ++j;
-    if (j > i) out.push_back(s.substr(i, j - i));
-    i = j;
-  }
-  return out;
-}
-
 std::string Fit(const std::string& s, size_t width) {
   return s.size() > width ? s.substr(0, width) : s + std::string(width - s.size(), ' ');
 }
@@ -436,7 +417,7 @@ void Shell::F2Handler() {
 
 std::vector<std::string> Shell::PlayerCommand(std::string& why) {
   if (!options_.player.empty()) {
-    std::vector<std::string> argv = SplitAtBlanks(options_.player);
+    std::vector<std::string> argv = SplitCommandLine(options_.player);
     if (argv.empty()) why = "the player command is empty";
     return argv;
   }

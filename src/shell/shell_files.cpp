@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "console/strings.h"
 #include "shell/script_file.h"
 
 namespace tessaly {
@@ -12,13 +13,6 @@ namespace {
 
 bool IsBlankChar(char c) {
   return c == ' ' || c == '\t' || c == '\0';
-}
-
-std::string Trimmed(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && IsBlankChar(s[a])) ++a;
-  while (b > a && IsBlankChar(s[b - 1])) --b;
-  return s.substr(a, b - a);
 }
 
 // A text item runs from its first non-blank character to the end of the line.
@@ -41,7 +35,7 @@ std::optional<int> Colour(const std::vector<std::string>& lines, size_t i) {
 
 std::optional<std::string> Mask(const std::vector<std::string>& lines, size_t i) {
   if (i >= lines.size()) return std::nullopt;
-  std::string m = Trimmed(TextItem(lines[i]));
+  std::string m = Trim(TextItem(lines[i]), kBlanksAndTabs);
   if (!IsPictureMask(m)) return std::nullopt;
   return m;
 }
@@ -61,7 +55,7 @@ std::string NumberText(int value) {
 }
 
 std::optional<long> ParseNumberItem(const std::string& text) {
-  std::string t = Trimmed(text);
+  std::string t = Trim(text, kBlanksAndTabs);
   size_t i = 0;
   bool negative = false;
   if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
@@ -77,7 +71,7 @@ std::optional<long> ParseNumberItem(const std::string& text) {
 bool IsPictureMask(const std::string& mask) {
   if (mask.size() < 5) return false;
   std::string tail = mask.substr(mask.size() - 5);
-  for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  tail = UpperAscii(tail);
   if (tail != "*.PCX" && tail != "*.GIF") return false;
   // Before the name only a directory may stand: it ends in a backslash (or a drive's colon).
   if (mask.size() == 5) return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tessaly {
 namespace {
@@ -85,6 +86,46 @@ TEST(SmallStringOps, Table) {
   EXPECT_EQ(IsBlank(""), -1);
   EXPECT_EQ(IsBlank(std::string("\0 ", 2)), -1);
   EXPECT_EQ(IsBlank(" a "), 0);
+}
+
+TEST(UpperAscii, OnlyTheAsciiLettersChange) {
+  EXPECT_EQ(UpperAscii("a1z{`@Z"), "A1Z{`@Z");
+  EXPECT_EQ(UpperAscii("\x84\x94\xE1"), "\x84\x94\xE1");  // code page letters stay
+  EXPECT_EQ(UpperAscii('q'), 'Q');
+  EXPECT_EQ(UpperAscii('\xE4'), '\xE4');
+}
+
+struct TrimCase {
+  std::string s;
+  std::string_view blanks;
+  std::string right, both;
+};
+
+TEST(Trim, Table) {
+  const std::string nul(1, '\0');
+  const std::vector<TrimCase> cases = {
+      {"", kBlanks, "", ""},
+      {"   ", kBlanks, "", ""},
+      {" a b ", kBlanks, " a b", "a b"},
+      {nul + " x " + nul, kBlanks, nul + " x", "x"},          // a field's padding
+      {" x " + nul + " ", kSpaces, " x " + nul, "x " + nul},  // a script line's NUL is text
+      {"\t x\t", kBlanks, "\t x\t", "\t x\t"},                // tabs are text unless named
+      {"\t x\t" + nul, kBlanksAndTabs, "\t x", "x"},
+  };
+  for (const TrimCase& c : cases) {
+    EXPECT_EQ(TrimRight(c.s, c.blanks), c.right) << testing::PrintToString(c.s);
+    EXPECT_EQ(Trim(c.s, c.blanks), c.both) << testing::PrintToString(c.s);
+  }
+}
+
+TEST(SplitCommandLine, TabsAndSpacesSeparateWords) {
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(SplitCommandLine(""), Words{});
+  EXPECT_EQ(SplitCommandLine(" \t "), Words{});
+  EXPECT_EQ(SplitCommandLine("lp"), Words{"lp"});
+  EXPECT_EQ(SplitCommandLine("  lpr -P\tx  "), (Words{"lpr", "-P", "x"}));
+  EXPECT_EQ(SplitCommandLine("kv4\t\t--fast \t SHOW"), (Words{"kv4", "--fast", "SHOW"}));
+  EXPECT_EQ(SplitCommandLine("a\"b c\""), (Words{"a\"b", "c\""}));  // no quoting
 }
 
 TEST(SortStrings, AscendingByUnsignedBytesShorterFirst) {

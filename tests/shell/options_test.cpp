@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "console/strings.h"
+
 namespace tessaly {
 namespace {
 
@@ -55,7 +57,7 @@ TEST(Options, ValuesInBothForms) {
   EXPECT_EQ(o.drives[1].second, "/srv/d");
   EXPECT_EQ(o.rows, 43);
   EXPECT_EQ(o.player, "kv4 --fast");
-  EXPECT_EQ(SplitCommand(o.printer), (std::vector<std::string>{"lpr", "-P", "x"}));
+  EXPECT_EQ(SplitCommandLine(o.printer), (std::vector<std::string>{"lpr", "-P", "x"}));
   EXPECT_TRUE(o.keytest);
   EXPECT_FALSE(o.mono);  // after "--" it is a script name
   EXPECT_EQ(o.commandTail, "--MONO");
