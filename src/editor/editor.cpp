@@ -82,6 +82,8 @@ void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode
     touchedText_ = lines[touchedLine_];
   // 12.
   st.insertMode = static_cast<int16_t>(workingInsertMode_);
+  handedLine_ = st.cursorLine;
+  handedColumn_ = st.cursorColumn;
 }
 
 void Editor::Initialise(EditorState& st) {
@@ -128,17 +130,24 @@ void Editor::Setup(ScriptLines& lines, EditorState& st) {
       (touchedLine_ < 1 || touchedLine_ > lineCount_ || lines[touchedLine_] != touchedText_))
     lineTouched_ = false;
 
-  // The caller may have moved the cursor anywhere: keep it on a line of the script, and the
-  // window inside the script.
+  // A cursor the caller put somewhere else (a command line written, a search hit) is where the
+  // user goes on: the window follows it. Pulling it back into the window instead would let the
+  // next command overwrite the line just written. Only a cursor nobody moved is pulled in.
+  const bool placed = st.cursorLine != handedLine_ || st.cursorColumn != handedColumn_;
+  // Keep the cursor on a line of the script, and the window inside the script.
   const int h = st.height, w = st.width;
   st.cursorLine = static_cast<int16_t>(std::clamp<int>(st.cursorLine, 1, lineCount_));
   st.topLine =
       static_cast<int16_t>(std::clamp<int>(st.topLine, 1, std::max(1, lineCount_ - h + 1)));
   st.firstColumn = std::max<int16_t>(st.firstColumn, 1);
   st.cursorColumn = std::max<int16_t>(st.cursorColumn, 1);
-  if (st.cursorLine < st.topLine) st.topLine = st.cursorLine;
-  if (st.cursorColumn < st.firstColumn)
-    st.firstColumn = static_cast<int16_t>(std::max(1, st.cursorColumn - w + 1));
+  if (placed) {
+    ViewGuard(st);
+  } else {
+    if (st.cursorLine < st.topLine) st.topLine = st.cursorLine;
+    if (st.cursorColumn < st.firstColumn)
+      st.firstColumn = static_cast<int16_t>(std::max(1, st.cursorColumn - w + 1));
+  }
 
   DeriveColours(st);
   DrawFrame(lines, st);

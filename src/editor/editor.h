@@ -138,7 +138,8 @@ class Editor {
   int vMarker_ = 0, hMarker_ = 0;        // scroll-bar marker positions last drawn
   int rulerColumn_ = 0;                  // firstColumn the ruler was last drawn for
   int screenRows_ = 25;
-  int lineCount_ = kScriptLastLine;  // the script's upper index, read on every setup
+  int lineCount_ = kScriptLastLine;        // the script's upper index, read on every setup
+  int handedLine_ = 0, handedColumn_ = 0;  // the cursor as the last call handed it back
 
   bool redrawPending_ = false, lineTouched_ = false, literalNext_ = false;
   int touchedLine_ = 0;      // the line lineTouched refers to, followed through insertions

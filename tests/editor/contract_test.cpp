@@ -33,8 +33,8 @@ struct ClampCase {
 
 TEST(EditorContract, FirstCallClampsTheWindow) {
   const ClampCase cases[] = {
-      {30, 80, 1, 21, 78}, {1, 80, 1, 3, 78}, {20, 5, 1, 20, 11}, {20, 80, 1, 20, 78},
-      {20, 80, 10, 20, 69},
+      {30, 80, 1, 21, 78}, {1, 80, 1, 3, 78},    {20, 5, 1, 20, 11},
+      {20, 80, 1, 20, 78}, {20, 80, 10, 20, 69},
   };
   for (const ClampCase& c : cases) {
     EditorRig r;
@@ -87,27 +87,65 @@ TEST(EditorContract, InsertModeZeroMeansOverwriteAndInsToggles) {
   EXPECT_EQ(r.st.insertMode, 1);
 }
 
-TEST(EditorContract, SetupAgainRecountsRedrawsAndPullsTheCursorIn) {
+TEST(EditorContract, SetupAgainRecountsAndRedraws) {
   EditorRig r;
   r.Start();
   r.lines[1] = "LOAD PAL1.PCX";
   r.lines[40] = "WAIT 10";
-  r.st.cursorLine = 30;  // a command moved the cursor below the window
-  r.st.cursorColumn = 90;
   r.code = kEditorSetup;
   r.key = ExtKey(scan::F10);
   r.Call();
   EXPECT_EQ(r.code, kEditorStep);
   EXPECT_EQ(r.key, "");
   EXPECT_EQ(r.st.lastLine, 40);
-  EXPECT_EQ(r.st.cursorLine, 20);
-  EXPECT_EQ(r.st.cursorColumn, 78);
   EXPECT_EQ(r.Row(4, 2, 14), "LOAD PAL1.PCX");
 }
 
+// A setup after the caller moved the cursor scrolls the window to it (a command's next line, a
+// search hit far right); one after the caller moved only the window pulls the cursor into it.
+TEST(EditorContract, SetupFollowsACursorTheCallerMovedAndPullsInOneItDidNot) {
+  struct Place {
+    int line, column, top, first;
+  };
+  struct Case {
+    const char* name;
+    Place before;  // where the editor left the cursor (the window scrolled to it)
+    Place caller;  // what the caller set before the setup
+    Place want;
+  } cases[] = {
+      {"next line below the last row", {20, 1, 1, 1}, {21, 1, 1, 1}, {21, 1, 2, 1}},
+      {"far below the window", {1, 1, 1, 1}, {30, 90, 1, 1}, {30, 90, 11, 13}},
+      {"search hit past column 78", {1, 1, 1, 1}, {5, 90, 5, 1}, {5, 90, 5, 13}},
+      {"above a scrolled window", {30, 1, 11, 1}, {3, 1, 11, 1}, {3, 1, 3, 1}},
+      {"the window moved up, the cursor not", {30, 1, 11, 1}, {30, 1, 1, 1}, {20, 1, 1, 1}},
+      {"the window moved left, the cursor not", {1, 100, 1, 23}, {1, 100, 1, 1}, {1, 78, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    EditorRig r;
+    r.st.cursorLine = static_cast<int16_t>(c.before.line);
+    r.st.cursorColumn = static_cast<int16_t>(c.before.column);
+    r.Start();
+    ASSERT_EQ(r.st.topLine, c.before.top) << c.name;
+    ASSERT_EQ(r.st.firstColumn, c.before.first) << c.name;
+    r.st.cursorLine = static_cast<int16_t>(c.caller.line);
+    r.st.cursorColumn = static_cast<int16_t>(c.caller.column);
+    r.st.topLine = static_cast<int16_t>(c.caller.top);
+    r.st.firstColumn = static_cast<int16_t>(c.caller.first);
+    r.code = kEditorSetup;
+    r.Call();
+    EXPECT_EQ(r.st.cursorLine, c.want.line) << c.name;
+    EXPECT_EQ(r.st.cursorColumn, c.want.column) << c.name;
+    EXPECT_EQ(r.st.topLine, c.want.top) << c.name;
+    EXPECT_EQ(r.st.firstColumn, c.want.first) << c.name;
+    // The screen cursor stands on the cursor's cell of the window.
+    EXPECT_EQ(r.h.screen.cursorRow, r.st.screenTop + c.want.line - c.want.top) << c.name;
+    EXPECT_EQ(r.h.screen.cursorCol, r.st.screenLeft + c.want.column - c.want.first) << c.name;
+  }
+}
+
 TEST(EditorContract, KeysOfOtherLengthsAndEscapeChangeNothing) {
-  const std::string keys[] = {"", "abc", std::string("\0\x01\x02", 3), "\x1B", "\x01",
-                              std::string(1, '\0') + '\x3C'};
+  const std::string keys[] = {"",     "abc",  std::string("\0\x01\x02", 3),
+                              "\x1B", "\x01", std::string(1, '\0') + '\x3C'};
   for (const std::string& k : keys) {
     EditorRig r;
     r.Load({"ONE", "TWO"});

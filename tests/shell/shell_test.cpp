@@ -495,6 +495,65 @@ TEST_F(ShellTest, InactiveMenuGivesTheEditorAKnownCode) {
   EXPECT_EQ(S().ActionCode, 3);
 }
 
+// ---------------------------------------------------------------- where commands leave the cursor
+
+// The window follows the cursor a command moved, so the next command writes on the line after
+// the one just written instead of over it.
+void FontRom14(HeadlessBackend& io) {
+  io.Ext(scan::F7).Ext(scan::Down).Ext(scan::Down).Key(CharKey(kEnter));
+}
+
+TEST_F(ShellTest, CommandsOnTheWindowsLastRowKeepEachLine) {
+  Run& r = Start({"X"});
+  for (int i = 0; i < 19; ++i) r.h.io.Ext(scan::Down);
+  FontRom14(r.h.io);
+  FontRom14(r.h.io);
+  StartAndLoop(r);
+  EXPECT_EQ(S().ScriptLines[20], "FONT ROM14");
+  EXPECT_EQ(S().ScriptLines[21], "FONT ROM14");
+  EXPECT_EQ(S().EditorState.cursorLine, 22);
+  EXPECT_EQ(S().EditorState.topLine, 3);
+  EXPECT_EQ(r.h.screen.cursorRow, 23);  // the window's last row
+}
+
+TEST_F(ShellTest, AnAnimationListFromLine18LeavesTheCursorAfterItsEnd) {
+  WriteFile(Path("PIC1.PCX"), "x");
+  WriteFile(Path("PIC2.PCX"), "x");
+  Run& r = Start({"X"});
+  for (int i = 0; i < 17; ++i) r.h.io.Ext(scan::Down);
+  r.h.io.Ext(scan::AltA).Key(CharKey(kEnter));  // Set Animate1
+  r.h.io.Type("PIC1.PCX").Key(CharKey(kEnter)).Type("PIC2.PCX").Key(CharKey(kEnter));
+  r.h.io.Key(CharKey(kEscape));
+  FontRom14(r.h.io);
+  StartAndLoop(r);
+  EXPECT_EQ(S().ScriptLines[18], "Set Animate1");
+  EXPECT_EQ(S().ScriptLines[19], "PIC1.PCX");
+  EXPECT_EQ(S().ScriptLines[20], "PIC2.PCX");
+  EXPECT_EQ(S().ScriptLines[21], "End Set");
+  EXPECT_EQ(S().ScriptLines[22], "FONT ROM14");
+  EXPECT_EQ(S().EditorState.cursorLine, 23);
+}
+
+TEST_F(ShellTest, ASearchHitPastTheWindowsWidthScrollsSideways) {
+  WriteFile(Path("WIDE.SPT"), "A\r\nB\r\n" + std::string(85, '.') + "HIT\r\n");
+  Run& r = Start({"WIDE"});
+  r.h.io.Ext(scan::AltF2).Ext(scan::AltC).Type("hit").Key(CharKey(kEnter));
+  StartAndLoop(r);
+  EXPECT_EQ(S().EditorState.cursorLine, 3);
+  EXPECT_EQ(S().EditorState.cursorColumn, 86);
+  EXPECT_EQ(S().EditorState.firstColumn, 9);
+  // The hit stands on the window's rightmost column, and so does the cursor.
+  EXPECT_EQ(Row(4, 79, 79), "H");
+  EXPECT_EQ(r.h.screen.cursorRow, 4);
+  EXPECT_EQ(r.h.screen.cursorCol, 79);
+  r.h.io.Type("Z");
+  try {
+    r.shell.MainLoop();
+  } catch (const InputExhausted&) {
+  }
+  EXPECT_EQ(S().ScriptLines[3], std::string(85, '.') + "ZIT");
+}
+
 // ---------------------------------------------------------------- script files
 
 TEST_F(ShellTest, ScriptFileFormat) {
