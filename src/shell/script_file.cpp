@@ -47,35 +47,57 @@ std::string JoinScriptText(const std::vector<std::string>& lines, int first, int
   return out;
 }
 
-bool ReadHostFile(const std::string& hostPath, std::string& bytes) {
+bool ReadHostFile(const std::string& hostPath, std::string& bytes, bool* more, size_t maxBytes,
+                  bool followLinks) {
   bytes.clear();
+  if (more) *more = false;
   if (hostPath.empty()) {
     errno = ENOENT;
     return false;
   }
-  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // Looked at before it is opened, so that no device is opened at all; then again on the open
+  // file, which never waits (a FIFO without a writer opens at once with O_NONBLOCK).
+  auto refuse = [](const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return 0;
+    if (S_ISLNK(st.st_mode)) return ELOOP;
+    return S_ISDIR(st.st_mode) ? EISDIR : EBADF;
+  };
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    errno = EISDIR;
+  if ((followLinks ? stat(hostPath.c_str(), &st) : lstat(hostPath.c_str(), &st)) != 0) return false;
+  if (int e = refuse(st)) {
+    errno = e;
     return false;
   }
+  int fd = open(hostPath.c_str(),
+                O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+  if (fd < 0) return false;
+  auto fail = [&](int e) {
+    close(fd);
+    bytes.clear();
+    errno = e;
+    return false;
+  };
+  if (fstat(fd, &st) != 0) return fail(errno);
+  if (int e = refuse(st)) return fail(e);
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // One byte past the limit tells whether the file holds more.
+  bytes.reserve(std::min(maxBytes, static_cast<size_t>(std::max<off_t>(st.st_size, 0))) + 1);
   char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+  while (bytes.size() <= maxBytes) {
+    const ssize_t n = read(fd, buf, std::min(sizeof buf, maxBytes + 1 - bytes.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      close(fd);
-      bytes.clear();
-      errno = e;
-      return false;
+      return fail(errno);
     }
     if (n == 0) break;
     bytes.append(buf, static_cast<size_t>(n));
   }
   close(fd);
+  if (bytes.size() > maxBytes) {
+    bytes.resize(maxBytes);
+    if (more) *more = true;
+  }
   return true;
 }
 
@@ -123,16 +145,29 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-bool WriteHostFileSafely(const std::string& hostPath, const std::string& bytes) {
+bool WriteHostFileSafely(const std::string& hostPath, const std::string& bytes,
+                         const WriteOptions& options) {
   if (hostPath.empty()) {
     errno = ENOENT;
     return false;
   }
-  const std::string target = FinalTarget(hostPath);
+  // Without following, the path itself is looked at: a link there is refused, and the rename
+  // below, which never follows a link, replaces the file at the path and nothing else.
+  const std::string target = options.followLinks ? FinalTarget(hostPath) : hostPath;
   struct stat old;
-  const bool exists = stat(target.c_str(), &old) == 0;
+  const bool exists =
+      (options.followLinks ? stat(target.c_str(), &old) : lstat(target.c_str(), &old)) == 0;
+  if (exists && S_ISLNK(old.st_mode)) {
+    errno = ELOOP;
+    return false;
+  }
   if (exists && S_ISDIR(old.st_mode)) {
     errno = EISDIR;
+    return false;
+  }
+  // A FIFO or a device is not replaced by a file of the same name.
+  if (exists && !S_ISREG(old.st_mode)) {
+    errno = EBADF;
     return false;
   }
   // A write-protected file stays as it is: the rename below would replace it regardless, so
@@ -162,7 +197,8 @@ bool WriteHostFileSafely(const std::string& hostPath, const std::string& bytes) 
     if (fchown(fd, old.st_uid, old.st_gid) != 0) { /* not ours to change: keep ours */
     }
     if (fchmod(fd, old.st_mode & 07777) != 0) return fail(errno);
-  } else if (fchmod(fd, NewFileMode()) != 0) {
+  } else if (fchmod(fd, options.newMode >= 0 ? static_cast<mode_t>(options.newMode)
+                                             : NewFileMode()) != 0) {
     return fail(errno);
   }
   if (!WriteAll(fd, bytes)) return fail(errno);

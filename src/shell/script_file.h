@@ -8,6 +8,9 @@
 namespace tessaly {
 
 constexpr int kScriptMaxLines = 2000;
+// The most a script or one of the shell's own files is read of: 2000 lines of the longest kind
+// (255 characters, CR LF and one to spare). A longer file is cut there like one of more lines.
+constexpr size_t kReadMaxBytes = static_cast<size_t>(kScriptMaxLines) * 258;
 
 // The lines of a script file's bytes. A line ends at CR LF, at LF alone or at CR alone (a file
 // written on another system keeps its lines); a code 26 (the DOS end-of-file mark) as the very
@@ -21,15 +24,30 @@ bool TextAfterLine(const std::string& bytes, int maxLines);
 // Lines first..last, each followed by CR LF (nothing when last < first).
 std::string JoinScriptText(const std::vector<std::string>& lines, int first, int last);
 
-// The whole content of a host file. False (with errno set) when it cannot be read.
-bool ReadHostFile(const std::string& hostPath, std::string& bytes);
+// The content of a regular host file, at most maxBytes of it (*more, when given, tells whether
+// the file held more). Only a regular file is read: a directory is refused with EISDIR, anything
+// else (a FIFO, a device, a socket) with EBADF, without waiting for a writer and without
+// reading a byte; without followLinks a symbolic link at the path is refused with ELOOP. False
+// (with errno set) when it cannot be read.
+bool ReadHostFile(const std::string& hostPath, std::string& bytes, bool* more = nullptr,
+                  size_t maxBytes = kReadMaxBytes, bool followLinks = true);
+
+// How a write treats what stands at the path.
+struct WriteOptions {
+  // A script's symbolic link is followed (its target replaced, the link kept); the program's own
+  // files are never written through one: a link in their place is refused with ELOOP.
+  bool followLinks = true;
+  // The mode of a new file; -1: 0666 less the umask. An existing file keeps its own.
+  int newMode = -1;
+};
 
 // Replaces the host file with bytes without ever destroying the old one: a temporary file in the
 // same directory is written, flushed to disk and renamed over the old file, which keeps its
-// permissions (a symbolic link is followed, so its target is replaced and the link stays). A file
-// that may not be written (no write bit, or not writable by this user) is refused with EACCES. On
-// failure the old file is untouched, the temporary file is gone, errno tells why and false comes
-// back.
-bool WriteHostFileSafely(const std::string& hostPath, const std::string& bytes);
+// permissions (a symbolic link is followed or refused as options say). A file that may not be
+// written (no write bit, or not writable by this user) is refused with EACCES, one that is not a
+// regular file (a FIFO, a device) with EBADF, a directory with EISDIR. On failure the old file
+// is untouched, the temporary file is gone, errno tells why and false comes back.
+bool WriteHostFileSafely(const std::string& hostPath, const std::string& bytes,
+                         const WriteOptions& options = {});
 
 }  // namespace tessaly

@@ -25,6 +25,9 @@ namespace {
 // Screen rows of the shell.
 constexpr int kTitleRow = 1, kStatusRow = 25;
 
+// The program's own files are never written through a link that stands in their place.
+constexpr WriteOptions kOwnFile = {.followLinks = false};
+
 // Colours of rows 1 and 25.
 constexpr int kWhite = 15, kYellow = 14, kLightRed = 12, kLightGreen = 10, kGrey = 7;
 constexpr int kMessageAttr = 79;   // bright white on red: a failure, never mistaken for "saved"
@@ -69,7 +72,11 @@ void Shell::StartUp() {
   s.MenuColours[menu_word::kMonitor] = con_.MonitorType();
   s.PictureMask = kDefaultPictureMask;
 
-  const bool handOver = dos_.FileExists(kHandOverFileName) != 0;
+  // A hand-over file that cannot be read (a FIFO, a device in its place) counts as missing and
+  // stays where it is.
+  std::string handOverBytes;
+  bool handOver = dos_.FileExists(kHandOverFileName) != 0;
+  if (handOver && !ReadOwnFile(kHandOverFileName, handOverBytes)) handOver = false;
   std::string tail;
   for (const std::string& a : options_.arguments) tail += (tail.empty() ? "" : " ") + a;
   size_t lead = 0;
@@ -79,7 +86,7 @@ void Shell::StartUp() {
   if (!options_.anyArgument && !handOver) {
     TitleScreen();
   } else if (handOver) {
-    ReadHandOver();
+    ReadHandOver(handOverBytes);
   }
 
   SetMenuColours();
@@ -153,13 +160,23 @@ void Shell::TitleScreen() {
   con_.ClearScreen();
 }
 
-void Shell::ReadHandOver() {
+bool Shell::ReadOwnFile(const std::string& name, std::string& bytes) {
+  const std::string host = HostPath(name);
+  if (ReadHostFile(host, bytes, nullptr, kReadMaxBytes, /*followLinks=*/false)) return true;
+  ShowStatusMessage(name + " not read (" + OwnFileReason(errno, host) + "); it is left as it is");
+  return false;
+}
+
+std::string Shell::OwnFileReason(int err, const std::string& hostPath) {
+  if (err == ELOOP) return "a symbolic link stands in its place";
+  if (err == EBADF) return "not a regular file";
+  return ErrorReason(err, hostPath);
+}
+
+void Shell::ReadHandOver(const std::string& bytes) {
   ShellState& s = state_;
-  const std::string host = HostPath(kHandOverFileName);
-  std::string bytes;
-  if (!ReadHostFile(host, bytes)) bytes.clear();
   HandOverFile h = ParseHandOver(bytes);
-  unlink(host.c_str());
+  unlink(HostPath(kHandOverFileName).c_str());
   s.ScriptPath = h.scriptPath;
   s.EditorState.topLine = static_cast<int16_t>(h.topLine);
   s.EditorState.cursorLine = static_cast<int16_t>(h.cursorLine);
@@ -170,7 +187,7 @@ void Shell::ReadHandOver() {
 void Shell::ReadConfig() {
   ShellState& s = state_;
   std::string bytes;
-  if (!ReadHostFile(HostPath(kConfigFileName), bytes)) return;  // the defaults stay
+  if (!ReadOwnFile(kConfigFileName, bytes)) return;  // the defaults stay
   ConfigFile defaults{s.EditorState.textColour, s.ChartColour, s.PictureMask};
   ConfigFile cfg = ParseConfig(bytes, defaults);
   s.EditorState.textColour = static_cast<int16_t>(cfg.textColour);
@@ -182,8 +199,8 @@ bool Shell::WriteConfig() {
   ShellState& s = state_;
   ConfigFile cfg{s.EditorState.textColour, s.ChartColour, s.PictureMask};
   const std::string host = HostPath(kConfigFileName);
-  if (WriteHostFileSafely(host, FormatConfig(cfg))) return true;
-  ShowStatusMessage(std::string("Not written (") + ErrorReason(errno, host) +
+  if (WriteHostFileSafely(host, FormatConfig(cfg), kOwnFile)) return true;
+  ShowStatusMessage(std::string("Not written (") + OwnFileReason(errno, host) +
                     "): " + kConfigFileName);
   return false;
 }
@@ -264,8 +281,9 @@ bool Shell::LoadScript() {
   con_.PrintAt(std::string(40, ' '), kStatusRow, 1, kLoadingAttr);
   con_.PrintAt(" Loading . . . ", kStatusRow, 1, kLoadingAttr);
   std::string bytes;
+  bool more = false;
   const std::string host = HostPath(s.ScriptPath);
-  if (!ReadHostFile(host, bytes)) {
+  if (!ReadHostFile(host, bytes, &more)) {
     ShowStatusMessage("Not loaded (" + ErrorReason(errno, host) + "): " + s.ScriptPath);
     if (s.ExitKey == "NOPE") {
       s.ExitKey.clear();
@@ -280,7 +298,7 @@ bool Shell::LoadScript() {
   cleanLines_ = s.ScriptLines;
   // The lines past the limit are not kept, and a save would write the script without them:
   // say so before anything is saved over the file.
-  const bool cut = TextAfterLine(bytes, kScriptMaxLines);
+  const bool cut = more || TextAfterLine(bytes, kScriptMaxLines);
   const std::string cutNote = "Only lines 1 to 2000 loaded; a save drops the rest: " + s.ScriptPath;
   if (s.ExitKey == "NOPE") {
     s.ExitKey.clear();
@@ -318,8 +336,9 @@ bool Shell::MergeScript(const std::string& file) {
   ShellState& s = state_;
   con_.PrintAt(std::string(40, ' '), kStatusRow, 1, kGrey);
   std::string bytes;
+  bool more = false;
   const std::string host = HostPath(file);
-  if (!ReadHostFile(host, bytes)) {
+  if (!ReadHostFile(host, bytes, &more)) {
     ShowStatusMessage("Not merged (" + ErrorReason(errno, host) + "): " + file);
     return false;
   }
@@ -327,7 +346,7 @@ bool Shell::MergeScript(const std::string& file) {
   const int room = kScriptMaxLines - next + 1;
   for (std::string& line : SplitScriptText(bytes, room)) s.ScriptLines[next++] = std::move(line);
   s.EditorState.lastLine = static_cast<int16_t>(LastNonEmpty(s.ScriptLines, kScriptMaxLines));
-  if (TextAfterLine(bytes, room))
+  if (more || TextAfterLine(bytes, room))
     ShowStatusMessage("Merged up to line 2000; the rest was left out: " + file);
   return true;
 }
@@ -445,11 +464,13 @@ void Shell::F10Handler() {
   h.pictureMask = s.PictureMask;
   h.carried = s.carried;
   const std::string handOver = HostPath(kHandOverFileName);
-  if (!WriteHostFileSafely(handOver, FormatHandOver(h))) {
+  if (!WriteHostFileSafely(handOver, FormatHandOver(h), kOwnFile)) {
     const int e = errno;
-    unlink(handOver.c_str());
+    // A stale hand-over file of ours would resume the wrong script; anything else is not ours.
+    struct stat st;
+    if (lstat(handOver.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(handOver.c_str());
     ShowStatusMessage(std::string("Player not started: ") + kHandOverFileName + " not written (" +
-                      ErrorReason(e, handOver) + ")");
+                      OwnFileReason(e, handOver) + ")");
     return;
   }
   std::string why;

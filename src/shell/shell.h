@@ -147,7 +147,12 @@ class Shell {
 
  private:
   void TitleScreen();
-  void ReadHandOver();
+  // Reads one of the program's own files ("TS.CFG", "A_TEMP.$$$"). When it cannot be read,
+  // row 25 says why and false comes back: it counts as missing.
+  bool ReadOwnFile(const std::string& name, std::string& bytes);
+  // ErrorReason for the program's own files, which name a link or a FIFO in their place.
+  std::string OwnFileReason(int err, const std::string& hostPath);
+  void ReadHandOver(const std::string& bytes);
   void ReadConfig();
   void SetMenuColours();
   void FillMenuTables();

@@ -156,5 +156,45 @@ TEST_F(SafeWriteTest, ADirectoryIsNotReplaced) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+// A FIFO or a device is never replaced by a file, also when a link leads to it; the program's
+// own files are not written through a link at all; a new file can be given its own mode.
+TEST_F(SafeWriteTest, WhatStandsAtThePathDecides) {
+  const std::string fifo = dir_ + "/FIFO.SPT", toNull = dir_ + "/NULL.SPT";
+  const std::string victim = dir_ + "/victim", link = dir_ + "/LINK.SPT";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/null", toNull.c_str()), 0);
+  Write(victim, "theirs");
+  ASSERT_EQ(symlink("victim", link.c_str()), 0);
+  struct Case {
+    std::string path;
+    WriteOptions options;
+    int error;  // 0: written
+  } cases[] = {
+      {fifo, {}, EBADF},
+      {toNull, {}, EBADF},
+      {fifo, {.followLinks = false}, EBADF},
+      {link, {.followLinks = false}, ELOOP},
+      {dir_ + "/NEW.SAV", {.followLinks = false, .newMode = 0600}, 0},
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    EXPECT_EQ(WriteHostFileSafely(c.path, "new", c.options), c.error == 0) << c.path;
+    if (c.error != 0) {
+      EXPECT_EQ(errno, c.error) << c.path;
+    }
+  }
+  struct stat st;
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Read(victim), "theirs");
+  ASSERT_EQ(stat((dir_ + "/NEW.SAV").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(Entries(), 5);  // no temporary file left behind
+}
+
 }  // namespace
 }  // namespace tessaly
