@@ -119,11 +119,28 @@ void Commands::Animation() {
 }
 
 void Commands::AnimationFileList(const std::string& entry) {
+  const int last = static_cast<int>(state().ScriptLines.size()) - 1;
+  // The list needs its opening and its closing line; on the last line only one fits, and the
+  // line the cursor is on keeps its text.
+  if (editorState().cursorLine >= last) {
+    con().Bell();
+    shell_.ShowStatusMessage("Line " + std::to_string(last) +
+                             " reached: no room for an animation file list");
+    EndCommand();
+    return;
+  }
   PlaceLine(entry);
   NextLine();
   // Cancelling the picker is the normal way to end the list: it writes the closing line.
   std::string title = "File To Animate";
   for (;;) {
+    // A file on the last line would leave no line for "End Set": the list is full.
+    if (editorState().cursorLine >= last) {
+      con().Bell();
+      shell_.ShowStatusMessage("Line " + std::to_string(last) +
+                               " reached: the animation file list ends here");
+      break;
+    }
     const std::string path = PickExistingFile(title, state().PictureMask);
     if (path.empty()) break;
     pickedFile = ShortenPath(path, state().StartDir);

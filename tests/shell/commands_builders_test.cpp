@@ -410,18 +410,58 @@ TEST(Animation, FirstPickerCancelledStillClosesTheSet) {
   EXPECT_EQ(f.cmds.pickerTitle, "File To Animate");
 }
 
+// The list stops asking when a file would leave no line for "End Set"; what was written stays,
+// the bell sounds and row 25 says why.
 TEST(Animation, TheListStopsAtTheScriptsLastLine) {
-  CommandFixture f;
-  f.st().cursorLine = 1999;
-  f.PickEntry(1);
-  f.PickName("PIC1.PCX");
-  f.CancelPicker();
-  ASSERT_TRUE(f.Run(3, 3));
-  EXPECT_EQ(f.Line(1999), "Set Animate1");
-  // The cursor cannot leave the script: the closing line takes the last line's place.
-  EXPECT_EQ(f.Line(2000), "End Set");
-  EXPECT_EQ(f.st().cursorLine, 2000);
-  EXPECT_EQ(f.state().ScriptLines.size(), 2001u);
+  struct Case {
+    int startLine;
+    std::vector<std::string> lines;  // from startLine on
+    int cursorLine;
+    const char* title;  // of the last picker asked ("" none)
+    const char* note;   // on row 25 ("" none)
+  } cases[] = {
+      {1997,
+       {"Set Animate1", "PIC1.PCX", "PIC2.PCX", "End Set"},
+       2000,
+       "Next File To Animate",
+       "Line 2000 reached: the animation file list ends here"},
+      {1998,
+       {"Set Animate1", "PIC1.PCX", "End Set"},
+       2000,
+       "File To Animate",
+       "Line 2000 reached: the animation file list ends here"},
+      {1999,
+       {"Set Animate1", "End Set"},
+       2000,
+       "",
+       "Line 2000 reached: the animation file list ends here"},
+      {2000, {"OLD TEXT"}, 2000, "", "Line 2000 reached: no room for an animation file list"},
+      {1990,
+       {"Set Animate1", "PIC1.PCX", "PIC2.PCX", "SUB\\A.PCX", "End Set"},
+       1995,
+       "Next File To Animate",
+       ""},
+  };
+  for (const Case& c : cases) {
+    CommandFixture f;
+    f.st().cursorLine = static_cast<int16_t>(c.startLine);
+    f.Line(2000) = "OLD TEXT";
+    f.PickEntry(1);
+    for (const char* name : {"PIC1.PCX", "PIC2.PCX", "SUB\\A.PCX"}) f.PickName(name);
+    f.CancelPicker();
+    ASSERT_TRUE(f.Run(3, 3)) << c.startLine;
+    for (size_t i = 0; i < c.lines.size(); ++i)
+      EXPECT_EQ(f.Line(c.startLine + static_cast<int>(i)), c.lines[i]) << c.startLine;
+    EXPECT_EQ(f.st().cursorLine, c.cursorLine) << c.startLine;
+    EXPECT_EQ(f.cmds.pickerTitle, c.title) << c.startLine;
+    EXPECT_EQ(f.state().ScriptLines.size(), 2001u);
+    const bool stopped = *c.note != '\0';
+    EXPECT_EQ(f.h.io.bells(), stopped ? 1 : 0) << c.startLine;
+    if (stopped) {
+      EXPECT_TRUE(testing::ScreenHolds(f.h.screen, c.note)) << ScreenText(f.h.screen, 25);
+    }
+    EXPECT_EQ(f.state().ActionCode, 2);
+  }
 }
 
 TEST(SetFileType, GifChosenRewritesTheConfigAndRowOne) {
