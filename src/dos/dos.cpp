@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "host/programs.h"
+
 namespace tessaly {
 namespace {
 
@@ -83,11 +85,6 @@ std::string NormaliseHost(const std::string& path) {
   std::string result;
   for (const std::string& p : out) result += "/" + p;
   return result.empty() ? "/" : result;
-}
-
-bool IsExecutableFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace
@@ -544,22 +541,12 @@ void Dos::Equipment(int& disketteDrives, int& printers, int& serialPorts) const 
 
 int Dos::PrinterReady(int printer) const {
   if (printer != 1) return 0;
-  const size_t b = printerCommand_.find_first_not_of(" \t");
-  if (b == std::string::npos) return 0;
-  const std::string program =
-      printerCommand_.substr(b, printerCommand_.find_first_of(" \t", b) - b);
-  if (program.find('/') != std::string::npos) return IsExecutableFile(program) ? -1 : 0;
-  const char* env = std::getenv("PATH");
-  const std::string path = env ? env : "/usr/local/bin:/usr/bin:/bin";
-  size_t at = 0;
-  for (;;) {
-    const size_t end = path.find(':', at);
-    const std::string dir =
-        path.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (IsExecutableFile((dir.empty() ? "." : dir) + "/" + program)) return -1;
-    if (end == std::string::npos) return 0;
-    at = end + 1;
-  }
+  return PrinterProgram().empty() || FindProgram(PrinterProgram()).empty() ? 0 : -1;
+}
+
+std::string Dos::PrinterProgram() const {
+  const std::vector<std::string> words = SplitCommandLine(printerCommand_);
+  return words.empty() ? "" : words[0];
 }
 
 std::string Dos::HostPath(const std::string& dosPath, int* error) const {

@@ -115,6 +115,8 @@ class Dos {
   int PrinterReady(int printer) const;
   void SetPrinterCommand(const std::string& command) { printerCommand_ = command; }
   const std::string& PrinterCommand() const { return printerCommand_; }
+  // The program of the printer command (its first word); "" when the command is empty.
+  std::string PrinterProgram() const;
 
   // Path mapping for the file operations of other parts; these leave the error state alone.
   // The host path of a DOS file or directory name (relative names from the current drive and

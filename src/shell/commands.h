@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/strings.h"
+#include "host/programs.h"
 
 namespace tessaly {
 
@@ -24,12 +25,9 @@ class Console;
 struct ShellState;
 struct EditorState;
 
-// Runs the operating system's command shell interactively and waits for it; the terminal is
-// already in its normal mode. note is the line to show the user first. Returns "" when the shell
-// ran, else why it could not be started. Tests replace it.
-using CommandShellRunner = std::function<std::string(const std::string& note)>;
-// The real one: $SHELL, else /bin/sh.
-std::string RunCommandShell(const std::string& note);
+// The command shell DOS Shell runs, from the value of $SHELL (nullptr when it is not set): that
+// program, else /bin/sh.
+std::string CommandShellProgram(const char* shellVariable);
 
 class Commands {
  public:
@@ -55,9 +53,6 @@ class Commands {
   std::string ReplaceText;     // the last replacement text
   // The three arrays of the dialog being run: definitions, results, list entries.
   StringArray DialogText, DialogResult, DialogList;
-
-  // What DOS Shell runs.
-  CommandShellRunner commandShell = RunCommandShell;
 
   // ---- Shared steps ----
   // Each returns false when the user cancelled (or the step otherwise ended the command); the
@@ -133,10 +128,13 @@ class Commands {
   static void ReplaceInLine(std::string& line, const std::string& find,
                             const std::string& replacement);
   // Runs the printer command (a program name or path and its arguments, split at blanks, no
-  // shell) with printout on its standard input and waits for it. "" when it took the whole
-  // printout and exited with status 0, else why not (not started, exit status, signal), with
-  // the first line of what it said on its standard error.
-  static std::string SendToPrinter(const std::string& command, const std::string& printout);
+  // shell) with printout on its standard input and waits for it through run, which calls check
+  // while it waits. "" when it took the whole printout and exited with status 0, else why not
+  // (not started, exit status, signal, stopped), with the first line of what it said on its
+  // standard error.
+  static std::string SendToPrinter(const std::string& command, const std::string& printout,
+                                   const WaitCheck& check = {},
+                                   const InputRunner& run = RunWithInput);
   // The message box of a print that failed: the reason, then a key returns to the editor.
   void ReportPrintFailure(const std::string& why);
   // ---- end of the fonts, sound, mouse, search and print section ----

@@ -1,8 +1,5 @@
 // The File menu commands that are not the shell's own: Load, Save and Merge Script, Print,
 // Search, Search/Replace and DOS Shell.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -129,66 +126,24 @@ void Commands::DosShell() {
   c.SetColour(7, 0);
   c.Flush();
   c.Suspend();
-  const std::string failure = commandShell(kNote);
-  c.Resume();
-  c.ClearScreen();
-  shell_.DrawTitleLines();
-  if (!failure.empty()) shell_.ShowStatusMessage("DOS Shell: " + failure);
-  EndCommand();
-}
-
-std::string RunCommandShell(const std::string& note) {
-  const char* env = std::getenv("SHELL");
-  const std::string program = env != nullptr && *env != '\0' ? env : "/bin/sh";
-  const std::string line = "\r\n" + note + "\r\n";
+  const std::string line = std::string("\r\n") + kNote + "\r\n";
   if (write(STDOUT_FILENO, line.data(), line.size()) < 0) {
     // The note is a courtesy; the shell runs all the same.
   }
-  // As system() does: while the shell runs, its interrupt keys are its own.
-  struct sigaction ignore {
-  }, oldInt{}, oldQuit{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
-  // The child reports a failed exec through a pipe that a successful exec closes.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    return std::string("cannot start ") + program + ": " + std::strerror(errno);
+  const std::string program = CommandShellProgram(std::getenv("SHELL"));
+  const ProgramResult r = shell_.runners().interactive({program}, {}, {});
+  c.Resume();
+  c.ClearScreen();
+  shell_.DrawTitleLines();
+  if (!r.Started()) {
+    shell_.ShowStatusMessage("DOS Shell: cannot start " + program + ": " +
+                             std::strerror(r.startError));
   }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(report[0]);
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    const int err = errno;
-    if (write(report[1], &err, sizeof err) < 0) {
-    }
-    _exit(127);
-  }
-  close(report[1]);
-  std::string failure;
-  if (pid < 0) {
-    failure = std::string("cannot start ") + program + ": " + std::strerror(errno);
-  } else {
-    int err = 0;
-    ssize_t n;
-    while ((n = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
-    }
-    if (n == static_cast<ssize_t>(sizeof err)) {
-      failure = std::string("cannot start ") + program + ": " + std::strerror(err);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  close(report[0]);
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
-  return failure;
+  EndCommand();
+}
+
+std::string CommandShellProgram(const char* shellVariable) {
+  return shellVariable != nullptr && *shellVariable != '\0' ? shellVariable : "/bin/sh";
 }
 
 }  // namespace tessaly

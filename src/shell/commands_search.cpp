@@ -1,10 +1,4 @@
 // Search Script, Search/Replace and Print Script: the commands that work on the whole script.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -14,8 +8,6 @@
 #include "dos/dos.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
-
-extern char** environ;
 
 namespace tessaly {
 
@@ -34,19 +26,6 @@ int Contains(const std::string& upperLine, const std::string& text) {
 int RangeEnd(const EditorState& st, const ScriptLines& lines) {
   const int last = std::min<int>(kScriptLastLine, static_cast<int>(lines.size()) - 1);
   return std::clamp(st.lastLine + 1, 1, last);
-}
-
-// The first line of what the printer command wrote on its standard error.
-std::string FirstLine(int fd) {
-  std::string text;
-  if (lseek(fd, 0, SEEK_SET) == 0) {
-    char buf[256];
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n > 0) text.assign(buf, static_cast<size_t>(n));
-  }
-  const size_t end = text.find_first_of("\r\n");
-  if (end != std::string::npos) text.resize(end);
-  return text;
 }
 
 }  // namespace
@@ -149,93 +128,24 @@ void Commands::SearchReplace() {
 
 // ---- Print Script ----
 
-std::string Commands::SendToPrinter(const std::string& command, const std::string& printout) {
-  std::vector<std::string> args = SplitCommandLine(command);
+std::string Commands::SendToPrinter(const std::string& command, const std::string& printout,
+                                    const WaitCheck& check, const InputRunner& run) {
+  const std::vector<std::string> args = SplitCommandLine(command);
   if (args.empty()) return "no printer command is set";
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int in[2];
-  if (pipe2(in, O_CLOEXEC) != 0) return std::string("cannot open a pipe: ") + strerror(errno);
-  // What the command says goes to a scratch file: it must not garble the screen, and a full
-  // pipe nobody reads could stall it.
-  FILE* err = tmpfile();
-  const int errFd = err ? fileno(err) : -1;
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (errFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
-    if (errFd > 2) posix_spawn_file_actions_addclose(&actions, errFd);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  }
-  // Nothing else of this program (the terminal above all) is handed on.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  // The command gets the usual SIGPIPE even when this program ignores it.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  close(in[0]);
-  if (rc != 0) {
-    close(in[1]);
-    if (err) fclose(err);
-    return "cannot start " + args[0] + ": " + strerror(rc);
-  }
-
-  // A command that stops reading early must not end this program with SIGPIPE.
-  struct sigaction ignore {};
-  struct sigaction old {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &old);
-  int writeError = 0;
-  size_t done = 0;
-  while (done < printout.size()) {
-    const ssize_t n = write(in[1], printout.data() + done, printout.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      writeError = errno;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  close(in[1]);
-  sigaction(SIGPIPE, &old, nullptr);
-
-  int status = 0;
-  bool waited = true;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      waited = false;
-      break;
-    }
-  }
-  const std::string said = errFd >= 0 ? FirstLine(errFd) : "";
-  if (err) fclose(err);
+  const ProgramResult r = run(args, printout, check, {});
   std::string why;
-  if (!waited) {
-    why = args[0] + " could not be waited for";
-  } else if (WIFSIGNALED(status)) {
-    why = args[0] + " was ended by signal " + std::to_string(WTERMSIG(status));
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-    why = args[0] + " exited with status " + std::to_string(WEXITSTATUS(status));
-  } else if (writeError != 0) {
-    why = args[0] + " did not take the whole printout: " + strerror(writeError);
+  if (!r.Started()) {
+    why = "cannot start " + args[0] + ": " + strerror(r.startError);
+  } else if (r.gaveUp) {
+    why = args[0] + " was stopped";
+  } else if (r.Signal() != 0) {
+    why = args[0] + " was ended by signal " + std::to_string(r.Signal());
+  } else if (r.ExitStatus() != 0) {
+    why = args[0] + " exited with status " + std::to_string(r.ExitStatus());
+  } else if (r.inputError != 0) {
+    why = args[0] + " did not take the whole printout: " + strerror(r.inputError);
   }
-  if (!why.empty() && !said.empty()) why += ": " + said;
+  if (!why.empty() && !r.said.empty()) why += ": " + r.said;
   return why;
 }
 
@@ -255,7 +165,8 @@ void Commands::PrintScript() {
       std::string printout;
       for (int n = 1; n <= end; ++n) printout += lines[n] + "\r\n";
       printout += '\f';
-      const std::string why = SendToPrinter(dos.PrinterCommand(), printout);
+      const std::string why =
+          SendToPrinter(dos.PrinterCommand(), printout, {}, shell_.runners().withInput);
       if (!why.empty()) ReportPrintFailure(why);
       break;
     }

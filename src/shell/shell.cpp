@@ -57,8 +57,7 @@ Shell::Shell(Console& con, Dos& dos, ShellOptions options)
           con, [this](const std::string& topic) { ShowHelpTopic(topic); })),
       pullDown_(std::make_unique<PullDown>(
           con, [this](const std::string& topic) { ShowHelpTopic(topic); })),
-      commands_(std::make_unique<Commands>(*this)),
-      launcher_(ExecPlayer) {}
+      commands_(std::make_unique<Commands>(*this)) {}
 
 Shell::~Shell() = default;
 
@@ -490,7 +489,7 @@ void Shell::F10Handler() {
   if (chdir(here.c_str()) != 0) {
     e = errno;
   } else {
-    launcher_(argv);  // returns only when the player could not be started
+    runners_.exec(argv);  // returns only when the player could not be started
     e = errno;
     if (haveCwd && chdir(cwd) != 0) { /* the drive mapping holds absolute paths */
     }
@@ -525,13 +524,6 @@ void Shell::NewScript() {
   st.cursorLine = st.cursorColumn = st.topLine = st.firstColumn = 1;
   con_.HideMouse();
   state_.ActionCode = 2;
-}
-
-void ExecPlayer(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
 }
 
 }  // namespace tessaly

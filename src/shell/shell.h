@@ -17,6 +17,7 @@
 #include "dialogs/dialog.h"
 #include "dialogs/pulldown.h"
 #include "editor/editor.h"
+#include "host/programs.h"
 #include "picker/picker.h"
 
 namespace tessaly {
@@ -35,9 +36,7 @@ struct ShellOptions {
 
 // Starts the player in this process's place: argv[0] is the program (a path, or a name looked
 // up in PATH). Returns only when it could not be started, with errno set. Tests replace it.
-using PlayerLauncher = std::function<void(const std::vector<std::string>& argv)>;
-// The real launcher: execvp.
-void ExecPlayer(const std::vector<std::string>& argv);
+using PlayerLauncher = ExecRunner;
 
 // Everything the shell owns for the whole run. Flags stored as values are -1 true, 0 false.
 struct ShellState {
@@ -142,8 +141,11 @@ class Shell {
   // Shows msg on row 25 in place of the script path (see ShellState::statusMessage).
   void ShowStatusMessage(const std::string& msg);
 
+  // How host programs are started: the player (in this process's place), the command shell
+  // and the printer. Tests put their own in.
+  ProgramRunners& runners() { return runners_; }
   // Replaces the real exec of the player (tests).
-  void SetPlayerLauncher(PlayerLauncher launcher) { launcher_ = std::move(launcher); }
+  void SetPlayerLauncher(PlayerLauncher launcher) { runners_.exec = std::move(launcher); }
 
  private:
   void TitleScreen();
@@ -176,7 +178,7 @@ class Shell {
   std::unique_ptr<DialogEngine> dialogs_;
   std::unique_ptr<PullDown> pullDown_;
   std::unique_ptr<Commands> commands_;
-  PlayerLauncher launcher_;
+  ProgramRunners runners_;
   tessaly::ScriptLines cleanLines_ = MakeScriptLines();  // as last loaded or saved
 };
 

@@ -1,6 +1,8 @@
 // Load and Merge Script through their picker, and DOS Shell.
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "shell/command_fixture.h"
@@ -84,16 +86,19 @@ TEST(DosShell, MessageThenTheShellWithTheTerminalGivenBackThenTheScreen) {
   CommandFixture f;
   std::string seenRow1;
   int seenAttr = -1, suspendsDuring = -1;
-  std::string seenNote;
-  f.cmds.commandShell = [&](const std::string& note) {
+  std::vector<std::string> seenArgv;
+  f.shell.runners().interactive = [&](const std::vector<std::string>& argv, const EnvAdditions&,
+                                      const WaitCheck&) {
     seenRow1 = ScreenText(f.h.screen, 1);
     seenAttr = f.h.screen.Attr(1, 1);
     suspendsDuring = f.h.io.suspends();
-    seenNote = note;
-    return std::string();
+    seenArgv = argv;
+    return ProgramResult{};
   };
   ASSERT_TRUE(f.Run(1, 11));
-  EXPECT_EQ(seenNote, "Type EXIT to return to Tessaly");
+  // The user's shell with no arguments: an interactive one.
+  ASSERT_EQ(seenArgv.size(), 1u);
+  EXPECT_EQ(seenArgv[0], CommandShellProgram(getenv("SHELL")));
   EXPECT_EQ(seenRow1.substr(0, 30), "Type EXIT to return to Tessaly");
   EXPECT_EQ(seenAttr, 10);
   EXPECT_EQ(suspendsDuring, 1);
@@ -106,65 +111,24 @@ TEST(DosShell, MessageThenTheShellWithTheTerminalGivenBackThenTheScreen) {
 
 TEST(DosShell, AShellThatCannotStartIsReported) {
   CommandFixture f;
-  f.cmds.commandShell = [](const std::string&) { return std::string("cannot start /nope"); };
+  f.shell.runners().interactive = [](const std::vector<std::string>&, const EnvAdditions&,
+                                     const WaitCheck&) {
+    ProgramResult r;
+    r.startError = ENOENT;
+    return r;
+  };
   ASSERT_TRUE(f.Run(1, 11));
-  EXPECT_NE(ScreenText(f.h.screen, 25).find("cannot start /nope"), std::string::npos);
+  const std::string row25 = ScreenText(f.h.screen, 25);
+  EXPECT_NE(row25.find("cannot start " + CommandShellProgram(getenv("SHELL"))), std::string::npos)
+      << row25;
+  EXPECT_NE(row25.find(strerror(ENOENT)), std::string::npos) << row25;
 }
 
-// The real runner with $SHELL pointing at a small program.
-class ShellVariable {
- public:
-  explicit ShellVariable(const std::string& value) {
-    const char* old = getenv("SHELL");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv("SHELL", value.c_str(), 1);
-  }
-  ~ShellVariable() {
-    if (had_) {
-      setenv("SHELL", old_.c_str(), 1);
-    } else {
-      unsetenv("SHELL");
-    }
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
-
-TEST(RunCommandShell, RunsTheUsersShellAndWaitsForIt) {
-  testing::TempTree t;
-  const auto script = t.root() / "fakeshell";
-  const auto marker = t.root() / "ran";
-  t.Write("fakeshell", "#!/bin/sh\nsleep 0.2\necho $# > \"" + marker.string() + "\"\n");
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  ShellVariable v(script.string());
-  EXPECT_EQ(RunCommandShell("note"), "");
-  // Waited for: the marker is there, and the shell got no arguments (an interactive shell).
-  EXPECT_EQ(t.Read("ran"), "0\n");
-}
-
-TEST(RunCommandShell, AMissingShellIsReportedNotHidden) {
-  ShellVariable v("/nonexistent/shell");
-  const std::string why = RunCommandShell("note");
-  EXPECT_NE(why.find("/nonexistent/shell"), std::string::npos) << why;
-}
-
-TEST(RunCommandShell, WithoutShellVariableBinShIsUsed) {
-  ShellVariable v("");
-  // /bin/sh reads its commands from standard input: give it one that ends at once.
-  testing::TempTree t;
-  t.Write("in", "exit 0\n");
-  const int saved = dup(STDIN_FILENO);
-  FILE* in = fopen((t.root() / "in").c_str(), "r");
-  ASSERT_NE(in, nullptr);
-  dup2(fileno(in), STDIN_FILENO);
-  const std::string why = RunCommandShell("note");
-  dup2(saved, STDIN_FILENO);
-  close(saved);
-  fclose(in);
-  EXPECT_EQ(why, "");
+TEST(CommandShellProgram, TheUsersShellElseBinSh) {
+  EXPECT_EQ(CommandShellProgram("/usr/bin/zsh"), "/usr/bin/zsh");
+  EXPECT_EQ(CommandShellProgram("fish"), "fish");
+  EXPECT_EQ(CommandShellProgram(""), "/bin/sh");
+  EXPECT_EQ(CommandShellProgram(nullptr), "/bin/sh");
 }
 
 }  // namespace

@@ -4,9 +4,8 @@
 // and no file outside the tree was touched.
 //
 // Only the tree is reachable: C: and Z: are both mounted inside it, the player is a recorder that
-// reports a failed start, the printer is `tee` appending to a file in the tree, and $SHELL is
-// /bin/true for the duration (the DOS Shell command runs $SHELL and offers no other seam to the
-// shell's owner), so the DOS Shell comes back at once.
+// reports a failed start, the printer is `tee` appending to a file in the tree, and the DOS
+// Shell's runner is one that comes back at once.
 //
 // A failure prints the seed, the chunk and the last events, so that it can be replayed:
 //   TESSALY_MONKEY_SEED=<seed> TESSALY_MONKEY_CHUNKS=<n> build/tessaly_tests
@@ -25,7 +24,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -421,23 +419,7 @@ std::string PrintSeed(const ::testing::TestParamInfo<MonkeyParams>& info) {
 
 class Monkey : public ::testing::TestWithParam<MonkeyParams> {
  protected:
-  void SetUp() override {
-    const char* shell = std::getenv("SHELL");
-    if (shell) oldShell_ = shell;
-    setenv("SHELL", "/bin/true", 1);
-  }
-  void TearDown() override {
-    if (oldShell_) {
-      setenv("SHELL", oldShell_->c_str(), 1);
-    } else {
-      unsetenv("SHELL");
-    }
-  }
-
   void RunMonkey(const MonkeyParams& p);
-
- private:
-  std::optional<std::string> oldShell_;
 };
 
 // One start of the program: its console (on the long-lived input), drives and shell.
@@ -491,6 +473,9 @@ void Monkey::RunMonkey(const MonkeyParams& p) {
       if (!fs::exists("A_TEMP.$$$")) failure += "player started without A_TEMP.$$$\n";
       errno = ENOENT;  // as a failed exec: the program goes on
     });
+    // DOS Shell: a shell that ends at once.
+    prog->shell.runners().interactive = [](const std::vector<std::string>&, const EnvAdditions&,
+                                           const WaitCheck&) { return ProgramResult{}; };
     ++restarts;
   };
 

@@ -881,7 +881,7 @@ TEST_F(ShellTest, MissingPlayerLeavesEditingGoingOn) {
 
 TEST_F(ShellTest, PlayerThatCannotStartGivesTheTerminalBack) {
   Run& r = Start({"X"}, true, "/nonexistent/player");
-  r.shell.SetPlayerLauncher(ExecPlayer);  // the real exec, which fails here
+  r.shell.SetPlayerLauncher(ExecProgram);  // the real exec, which fails here
   r.h.io.Type("A").Ext(scan::F10);
   StartAndLoop(r);
   EXPECT_EQ(r.h.io.suspends(), 1);
