@@ -34,6 +34,14 @@ bool ContainsCancel(const std::string& s) {
   return UpperAscii(s).find("CANCEL") != std::string::npos;
 }
 
+void WaitButtonsUp(Console& con) {
+  if (!con.MousePresent()) return;
+  int x = 0, y = 0, buttons = 0;
+  do {
+    con.MouseState(x, y, buttons);
+  } while (buttons != 0);
+}
+
 struct Separator {
   int left, line, right;
 };
@@ -564,7 +572,14 @@ int DialogEngine::ControlStep(bool mousePress, int& choice, StringArray& text, S
                  layout_.listRows, layout_.listColumns, 2, row, col, clicks_);
         if (listSelected_ >= 1 && listSelected_ <= count) results[focus_] = list[listSelected_];
         if (key == kEnter) return UseButton(defaultButton_, choice, text);
-        if (key == kDoubleClick) return UseButton(101, choice, text);
+        if (key == kDoubleClick) {
+          // The second click's button may still be down: finish only when it is let go, or the
+          // next dialog's list would take the held button for a press on its own entries.
+          int status = 0, presses = 0, x = 0, y = 0;
+          con_.MouseButtonPresses(1, status, presses, x, y);
+          WaitButtonsUp(con_);
+          return UseButton(101, choice, text);
+        }
         if (key == kEscape) return Cancel(choice);
         if (key == -scan::F1) {
           if (help_) help_(TrimRight(results[focus_]));

@@ -382,6 +382,19 @@ TEST(CommandBuilders, ScaleAsksUnderItsOwnTitle) {
   EXPECT_EQ(f.cmds.pickerTitle, "File To Scale");
 }
 
+// A double click chooses a list entry; the dialog finishes only when the button is let go, so
+// the button still held from it cannot choose an entry of the next dialog's list.
+TEST(CommandBuilders, AButtonHeldAfterADoubleClickChoosesNothingInTheNextList) {
+  CommandFixture f;
+  int mouse = 0;
+  f.h.con.InitMouse(mouse);
+  // "4 - Red" of the colour list; the same cell of the effect list holds "6 - Slide Down".
+  f.h.io.Wait(20).Click(13, 22).Wait(2).Press(13, 22);
+  f.h.io.Wait(10).Release(13, 22).Key("\r");
+  ASSERT_TRUE(f.Run(3, 2));
+  EXPECT_EQ(f.Line(kStartLine), "CLR 4,1,0,0,639,479");
+}
+
 TEST(Animation, FileListEndsWithEndSetWhenThePickerIsCancelled) {
   CommandFixture f;
   f.PickEntry(1);  // Set Animate1
