@@ -47,7 +47,9 @@ HeadlessBackend& HeadlessBackend::Release(int row, int col, int button) {
   return MouseEvent(row, col, 0);
 }
 
-HeadlessBackend& HeadlessBackend::Move(int row, int col) { return MouseEvent(row, col, 0); }
+HeadlessBackend& HeadlessBackend::Move(int row, int col) {
+  return MouseEvent(row, col, 0);
+}
 
 HeadlessBackend& HeadlessBackend::Click(int row, int col, int button) {
   Press(row, col, button);

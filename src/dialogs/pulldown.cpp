@@ -184,7 +184,7 @@ void PullDown::PullDownMenu(const MenuTable& table, const MenuStatus& status, in
 
   const bool mouse = colours[menu_word::kMouse] != 0;
   bool mouseAction = false;
-  int lastRow = -1, lastCol = -1, lastStatus = 0;
+  int lastRow = -1, lastCol = -1, lastButtons = 0;
 
   auto finish = [&](char key) {
     RestoreScreen();
@@ -201,12 +201,12 @@ void PullDown::PullDownMenu(const MenuTable& table, const MenuStatus& status, in
     if (mouse) {
       // One look at the mouse per pass: the console hands over every change in turn, so a new
       // press of the left button shows as the left button held now and not at the last look.
-      int status = 0, x = 0, y = 0;
-      con_.MouseState(x, y, status);
-      const int count = (status & 1) && !(lastStatus & 1) ? 1 : 0;
-      lastStatus = status;
+      int buttons = 0, x = 0, y = 0;
+      con_.MouseState(x, y, buttons);
+      const int count = (buttons & 1) && !(lastButtons & 1) ? 1 : 0;
+      lastButtons = buttons;
       const int row = y / D + 1, col = x / Console::kCellWidth + 1;
-      if (status == 1 && (count != 0 || row != lastRow || col != lastCol)) {
+      if (buttons == 1 && (count != 0 || row != lastRow || col != lastCol)) {
         if (InItemArea(row, col)) {
           const int candidate = row - 3;
           if (Selectable(candidate)) {
@@ -230,13 +230,13 @@ void PullDown::PullDownMenu(const MenuTable& table, const MenuStatus& status, in
           mouseAction = true;
         }
         Highlight();
-      } else if (status & 2) {
+      } else if (buttons & 2) {
         key = std::string(1, static_cast<char>(kEscape));
-        int b = status;
+        int b = buttons;
         while (b & 2) con_.MouseState(x, y, b);
-        lastStatus = b;
+        lastButtons = b;
       }
-      if (status == 0 && mouseAction) {
+      if (buttons == 0 && mouseAction) {
         mouseAction = false;
         if (InItemArea(row, col)) {
           if (item_ != 0) key = std::string(1, static_cast<char>(kEnter));

@@ -114,7 +114,7 @@ std::string OptionsHelp() {
 }
 
 std::string VersionText() {
-  return "Tessaly IV 4.0.0\n";
+  return "Tessaly IV " TESSALY_VERSION "\n";
 }
 
 }  // namespace tessaly

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/headless.h"
 #include "console/keys.h"
+#include "support/case_name.h"
 
 namespace tessaly {
 namespace {
@@ -221,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditFieldKeys,
                                            EndCase{"CtrlA", 0, 1, 22, 1, 22},
                                            EndCase{"CursorClampedLow", scan::Up, 0, 3, -72, 20},
                                            EndCase{"CursorClampedHigh", scan::Up, 0, 99, -72, 27}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(EditField, EndOnAFullAndAnEmptyField) {
   Con h;

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/headless.h"
 #include "console/keys.h"
+#include "support/case_name.h"
 
 namespace tessaly {
 namespace {
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"RightPastViewScrolls", scan::Right, 5, 1, 8, 4},
                       KeyCase{"RightStopsAtLastItem", scan::Right, 8, 4, 10, 7},
                       KeyCase{"RightOnLastItem", scan::Right, 10, 7, 10, 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(PickList, RightInTheLastColumnTakesTheLastItem) {
   Con h;
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PickListDoubleClick,
                                            ClickCase{"FiveTicks", 5, true},
                                            ClickCase{"SevenTicks", 7, true},
                                            ClickCase{"TenTicks", 10, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(PickList, HoldingTheButtonNeverMakesADoubleClick) {
   Con h;

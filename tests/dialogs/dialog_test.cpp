@@ -5,6 +5,7 @@
 #include "console/headless.h"
 #include "console/keys.h"
 #include "shell/command_lists.h"
+#include "support/case_name.h"
 
 namespace tessaly {
 namespace {
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  33, 40},
                       LayoutCase{"NumberEntry", NumberEntry, 8, 31, 17, 50, 10, 20, 33, 40},
                       LayoutCase{"FileType", FileType, 9, 31, 16, 50, 8, 20, 33, 40}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(DialogLayout, FadeEffectListInThreeColumnsOfFourteen) {
   Con h;
@@ -387,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProtocolCase{"PressOkMoveToCancelRelease",
                      [](HeadlessBackend& io) { io.Press(16, 35).Move(16, 44).Release(16, 44); },
                      -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(DialogProtocol, TabCycleThroughTheButtons) {
   Con h;

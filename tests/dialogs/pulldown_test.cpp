@@ -5,6 +5,7 @@
 #include "console/headless.h"
 #include "console/keys.h"
 #include "shell/menu_table.h"
+#include "support/case_name.h"
 
 namespace tessaly {
 namespace {
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 2,
                 '\r'}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(PullDownMenu, F1AsksForHelpOnTheItemOrTheTitle) {
   Con h;

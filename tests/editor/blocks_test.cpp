@@ -50,8 +50,15 @@ TEST(EditorBlocks, MarkedRegions) {
       {"left: column, anchor kept", 10, 5, {{scan::Left, 2}}, 10, 3, 10, 5, true},
       {"end: column to the end", 4, 3, {{scan::End, 1}}, 4, 3, 4, 31, true},
       {"pgdn: stream", 2, 4, {{scan::PgDn, 1}}, 2, 4, 22, 3, false},
-      {"ctrl-right over the line end turns column into stream", 3, 25,
-       {{scan::Right, 1}, {scan::CtrlRight, 1}}, 3, 25, 4, 0, false},
+      {"ctrl-right over the line end turns column into stream",
+       3,
+       25,
+       {{scan::Right, 1}, {scan::CtrlRight, 1}},
+       3,
+       25,
+       4,
+       0,
+       false},
   };
   for (const RegionCase& c : cases) {
     EditorRig r;
@@ -156,21 +163,70 @@ struct CutCase {
 
 TEST(EditorBlocks, Cuts) {
   const CutCase cases[] = {
-      {"column block from every line", {"abcdefgh", "ABCDEFGH", "12345678", "rest"}, 1, 3,
-       {{scan::Right, 3}, {scan::Down, 2}}, {"abfgh", "ABFGH", "12678", "rest"}, 1, 3, 4},
+      {"column block from every line",
+       {"abcdefgh", "ABCDEFGH", "12345678", "rest"},
+       1,
+       3,
+       {{scan::Right, 3}, {scan::Down, 2}},
+       {"abfgh", "ABFGH", "12678", "rest"},
+       1,
+       3,
+       4},
       {"column cut trims", {"abc  def", "xyz"}, 1, 6, {{scan::Right, 3}}, {"abc", "xyz"}, 1, 6, 2},
-      {"column block over short lines", {"abcdefgh", "ab", "abcdefgh"}, 1, 4,
-       {{scan::Right, 2}, {scan::Down, 2}}, {"abcfgh", "ab", "abcfgh"}, 1, 4, 3},
-      {"stream from 3,4 to 5,2", {"l1", "l2", "abcdefg", "middle", "ABCDEFG", "after"}, 3, 4,
-       {{scan::Down, 2}, {scan::Left, 1}}, {"l1", "l2", "abcCDEFG", "after", "", ""}, 3, 4, 4},
-      {"stream upwards", {"abcdefg", "middle", "ABCDEFG"}, 3, 3, {{scan::Up, 2}, {scan::Right, 2}},
-       {"abcdDEFG", "", ""}, 1, 5, 1},
-      {"one-line stream takes the highlighted characters", {"abcdefgh", "next"}, 1, 3,
-       {{scan::Down, 1}, {scan::Up, 1}, {scan::Right, 3}}, {"abfgh", "next"}, 1, 3, 2},
-      {"one-line stream left of the anchor", {"abcdefgh", "next"}, 1, 6,
-       {{scan::Down, 1}, {scan::Up, 1}, {scan::Left, 3}}, {"abgh", "next"}, 1, 3, 2},
-      {"stream cut of everything", {"abc", "def"}, 1, 1, {{scan::Down, 1}, {scan::End, 1}},
-       {"", ""}, 1, 1, 0},
+      {"column block over short lines",
+       {"abcdefgh", "ab", "abcdefgh"},
+       1,
+       4,
+       {{scan::Right, 2}, {scan::Down, 2}},
+       {"abcfgh", "ab", "abcfgh"},
+       1,
+       4,
+       3},
+      {"stream from 3,4 to 5,2",
+       {"l1", "l2", "abcdefg", "middle", "ABCDEFG", "after"},
+       3,
+       4,
+       {{scan::Down, 2}, {scan::Left, 1}},
+       {"l1", "l2", "abcCDEFG", "after", "", ""},
+       3,
+       4,
+       4},
+      {"stream upwards",
+       {"abcdefg", "middle", "ABCDEFG"},
+       3,
+       3,
+       {{scan::Up, 2}, {scan::Right, 2}},
+       {"abcdDEFG", "", ""},
+       1,
+       5,
+       1},
+      {"one-line stream takes the highlighted characters",
+       {"abcdefgh", "next"},
+       1,
+       3,
+       {{scan::Down, 1}, {scan::Up, 1}, {scan::Right, 3}},
+       {"abfgh", "next"},
+       1,
+       3,
+       2},
+      {"one-line stream left of the anchor",
+       {"abcdefgh", "next"},
+       1,
+       6,
+       {{scan::Down, 1}, {scan::Up, 1}, {scan::Left, 3}},
+       {"abgh", "next"},
+       1,
+       3,
+       2},
+      {"stream cut of everything",
+       {"abc", "def"},
+       1,
+       1,
+       {{scan::Down, 1}, {scan::End, 1}},
+       {"", ""},
+       1,
+       1,
+       0},
   };
   for (const CutCase& c : cases) {
     EditorRig r;
@@ -214,8 +270,8 @@ TEST(EditorBlocks, CutAndPasteRestoreTheText) {
 
 TEST(EditorBlocks, ColumnPastes) {
   EditorRig r;
-  r.Load({"0123456789", "abcdefghij", "ABCDEFGHIJ", "text from column 1", "second", "third",
-          "", "", "          ", "          "});
+  r.Load({"0123456789", "abcdefghij", "ABCDEFGHIJ", "text from column 1", "second", "third", "", "",
+          "          ", "          "});
   r.Start();
   MarkAndEnd(r, 1, 3, {{scan::Right, 2}, {scan::Down, 2}}, ExtKey(scan::Left));
   ASSERT_EQ(r.st.blockIsColumn, -1);
@@ -295,12 +351,16 @@ TEST(EditorBlocks, ALiteralCtrlYKeepsThePasteBuffer) {
   ASSERT_EQ(r.lines[1], "def");
   r.Press("\x10");
   r.Press("\x19");
-  EXPECT_EQ(r.lines[1], "\x19" "ef");
+  EXPECT_EQ(r.lines[1],
+            "\x19"
+            "ef");
   EXPECT_EQ(r.lines[2], "WAIT 10");
   EXPECT_EQ(r.st.blockFirstLine, 1);
   EXPECT_EQ(r.st.blockLastColumn, 3);
   r.Ext(scan::Ins, true);
-  EXPECT_EQ(r.lines[1], "\x19" "abcef");
+  EXPECT_EQ(r.lines[1],
+            "\x19"
+            "abcef");
 }
 
 TEST(EditorBlocks, PasteBeforeAnyCaptureDoesNothing) {

@@ -61,8 +61,8 @@ struct ColourCase {
 };
 
 TEST(EditorDisplay, ColoursDerivedFromTheTextColour) {
-  const ColourCase cases[] = {{11, 11, 112}, {0x17, 0x1F, 112}, {112, 120, 7},
-                              {0x87, 0x87, 112}, {0x1E, 0x1E, 112}};
+  const ColourCase cases[] = {
+      {11, 11, 112}, {0x17, 0x1F, 112}, {112, 120, 7}, {0x87, 0x87, 112}, {0x1E, 0x1E, 112}};
   for (const ColourCase& c : cases) {
     EditorRig r;
     r.st.textColour = static_cast<int16_t>(c.text);

@@ -10,8 +10,7 @@
 namespace tessaly {
 
 struct EditorRig {
-  explicit EditorRig(EditorSettings settings = {}, int rows = 25)
-      : h(rows), ed(h.con, settings) {}
+  explicit EditorRig(EditorSettings settings = {}, int rows = 25) : h(rows), ed(h.con, settings) {}
 
   // Fills the script from line 1 on.
   void Load(const std::vector<std::string>& text) {
@@ -56,7 +55,9 @@ struct EditorRig {
     for (int i = 1; i < col; ++i) Ext(scan::Right);
   }
 
-  std::string Row(int row, int c1 = 2, int c2 = 79) const { return ScreenBytes(h.screen, row, c1, c2); }
+  std::string Row(int row, int c1 = 2, int c2 = 79) const {
+    return ScreenBytes(h.screen, row, c1, c2);
+  }
 
   HeadlessConsole h;
   ScriptLines lines = MakeScriptLines();

@@ -9,8 +9,9 @@ namespace {
 void Pattern(EditorRig& r) {
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col)
-      r.h.screen.SetCell(row, col, static_cast<uint16_t>(('a' + (row * 3 + col) % 26) |
-                                                         (((row + col) % 120) << 8)));
+      r.h.screen.SetCell(
+          row, col,
+          static_cast<uint16_t>(('a' + (row * 3 + col) % 26) | (((row + col) % 120) << 8)));
 }
 
 std::vector<uint16_t> Cells(const Screen& s) {
@@ -31,14 +32,10 @@ TEST(EditorHelp, PagesKeysAndRestore) {
   r.h.io.Ext(scan::F1);
   r.Run();
   const Screen& s = r.h.screen;
-  EXPECT_EQ(ScreenText(s, 2, 22, 78),
-            "╔═══════════════════════╡ Help ╞════════════════════════╗");
-  EXPECT_EQ(ScreenText(s, 3, 22, 78),
-            "║ Home/End        - Move cursor to start/end of line    ║");
-  EXPECT_EQ(ScreenText(s, 10, 22, 77),
-            "║ Escape          - Exit edit window                    ");
-  EXPECT_EQ(ScreenText(s, 11, 22, 78),
-            "╚═════════════╡ Press Escape to exit help ╞═════════════╝");
+  EXPECT_EQ(ScreenText(s, 2, 22, 78), "╔═══════════════════════╡ Help ╞════════════════════════╗");
+  EXPECT_EQ(ScreenText(s, 3, 22, 78), "║ Home/End        - Move cursor to start/end of line    ║");
+  EXPECT_EQ(ScreenText(s, 10, 22, 77), "║ Escape          - Exit edit window                    ");
+  EXPECT_EQ(ScreenText(s, 11, 22, 78), "╚═════════════╡ Press Escape to exit help ╞═════════════╝");
   EXPECT_EQ(s.Char(10, 78), 18);
   EXPECT_EQ(s.Attr(10, 78), 240);
   EXPECT_EQ(s.Attr(5, 40), 112);
@@ -70,7 +67,8 @@ TEST(EditorHelp, PageSwitching) {
     const std::string row4 = ScreenText(r.h.screen, 4, 22, 78);
     if (c.page2) {
       EXPECT_EQ(row4, "║ Use the Shift-Cursor keys to begin a block operation. ║");
-      EXPECT_EQ(ScreenText(r.h.screen, 3, 22, 78), "║                                                       ║");
+      EXPECT_EQ(ScreenText(r.h.screen, 3, 22, 78),
+                "║                                                       ║");
     } else {
       EXPECT_EQ(row4, "║ Ctrl-Home/End   - Move cursor to top/bottom of screen ║");
     }

@@ -8,7 +8,7 @@ namespace {
 struct MoveCase {
   const char* name;
   std::vector<std::string> text;
-  int line, col;          // start
+  int line, col;  // start
   int scanCode;
   int wantLine, wantCol;  // after one key
 };

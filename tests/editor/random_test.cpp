@@ -29,11 +29,13 @@ struct RandomKey {
 };
 
 RandomKey Pick(std::mt19937& rng) {
-  static const int kMoves[] = {scan::Up, scan::Down, scan::Left, scan::Right, scan::Home,
-                               scan::End, scan::PgUp, scan::PgDn, scan::CtrlHome, scan::CtrlEnd,
-                               scan::CtrlLeft, scan::CtrlRight, scan::CtrlPgUp, scan::CtrlPgDn};
-  static const int kShiftMoves[] = {scan::Up, scan::Down, scan::Left, scan::Right, scan::End,
-                                    scan::Home, scan::CtrlLeft, scan::CtrlRight, scan::PgDn};
+  static const int kMoves[] = {scan::Up,       scan::Down,    scan::Left,     scan::Right,
+                               scan::Home,     scan::End,     scan::PgUp,     scan::PgDn,
+                               scan::CtrlHome, scan::CtrlEnd, scan::CtrlLeft, scan::CtrlRight,
+                               scan::CtrlPgUp, scan::CtrlPgDn};
+  static const int kShiftMoves[] = {scan::Up,       scan::Down,      scan::Left,
+                                    scan::Right,    scan::End,       scan::Home,
+                                    scan::CtrlLeft, scan::CtrlRight, scan::PgDn};
   static const char kChars[] = "abcdefgh xyz.,()  ";
   const int roll = std::uniform_int_distribution<int>(0, 99)(rng);
   auto any = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
@@ -82,8 +84,8 @@ void RunRandom(unsigned seed, int startLines, int steps) {
     if (k.key.size() == 1) literal = k.key == "\x10" && !literal;
     r.Press(k.key, k.shift);
     const int after = NonEmpty(r.lines);
-    const std::string where = "seed " + std::to_string(seed) + ", step " + std::to_string(step) +
-                              ", key " + k.name;
+    const std::string where =
+        "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ", key " + k.name;
     if (wasMarking && k.key == ExtKey(scan::Del)) {
       const int cutRows = r.st.blockFirstLine ? r.st.blockLastLine - r.st.blockFirstLine + 1 : 0;
       ASSERT_GE(after, before - cutRows - 1) << where;
@@ -112,9 +114,13 @@ void RunRandom(unsigned seed, int startLines, int steps) {
   }
 }
 
-TEST(EditorRandom, NearTheLineLimit) { RunRandom(20240611u, 1990, 4000); }
+TEST(EditorRandom, NearTheLineLimit) {
+  RunRandom(20240611u, 1990, 4000);
+}
 
-TEST(EditorRandom, AtTheLineLimit) { RunRandom(77u, 2000, 3000); }
+TEST(EditorRandom, AtTheLineLimit) {
+  RunRandom(77u, 2000, 3000);
+}
 
 }  // namespace
 }  // namespace tessaly

@@ -10,6 +10,7 @@
 #include "console/keys.h"
 #include "shell/command_lists.h"
 #include "shell/menu_table.h"
+#include "support/case_name.h"
 
 namespace tessaly {
 namespace {
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollCase{"LeftAtTheStart", {scan::Left}, "line 1"},
                       ScrollCase{"Home", {scan::End, scan::Right, scan::Home}, "line 1"},
                       ScrollCase{"OtherKeys", {scan::F1, scan::Ins}, "line 1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(HelpViewerTest, RightPastEveryLineLeavesTheWindowBlank) {
   WriteTopic("T", 3);
