@@ -45,6 +45,9 @@ class Display {
   // repaints everything on the next Present.
   virtual void Suspend() {}
   virtual void Resume(Screen& /*screen*/) {}
+  // While the terminal is given back: clears it and writes text (printable ASCII) on its first
+  // row in the PC colours of attr, then the terminal's normal colours on the next row.
+  virtual void WriteNote(const std::string& /*text*/, int /*attr*/) {}
 };
 
 class InputSource {

@@ -636,6 +636,10 @@ void Console::Suspend() {
   display_.Suspend();
 }
 
+void Console::NoteOnTerminal(const std::string& text, int attr) {
+  display_.WriteNote(text, attr);
+}
+
 void Console::Resume() {
   display_.Resume(screen_);
   screen_.MarkAllDirty();

@@ -132,6 +132,8 @@ class Console {
   // Gives the terminal back (DOS shell, player) and takes it again.
   void Suspend();
   void Resume();
+  // After Suspend: the terminal cleared and text on its first row in the colours of attr.
+  void NoteOnTerminal(const std::string& text, int attr);
 
   // ---- Diagnostics ----
   // Called with every input event as the console takes it in (a key when it is queued, a mouse

@@ -6,6 +6,7 @@
 #pragma once
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "console/backend.h"
 #include "console/console.h"
@@ -44,6 +45,17 @@ class HeadlessBackend : public Display, public InputSource {
   void Bell() override { ++bells_; }
   void Suspend() override { ++suspends_; }
   void Resume(Screen&) override { ++resumes_; }
+  void WriteNote(const std::string& text, int attr) override {
+    notes_.push_back({text, attr, suspends_ > resumes_});
+  }
+  // A note written while the terminal was given back: its text, attribute and whether the
+  // terminal was away then.
+  struct Note {
+    std::string text;
+    int attr = 0;
+    bool suspended = false;
+  };
+  const std::vector<Note>& notes() const { return notes_; }
   int bells() const { return bells_; }
   int presents() const { return presents_; }
   int waits() const { return waits_; }  // calls of WaitForInput
@@ -73,6 +85,7 @@ class HeadlessBackend : public Display, public InputSource {
   int heldButtons_ = 0;
   bool mousePresent_ = true;
   bool hungUp_ = false;
+  std::vector<Note> notes_;
   int bells_ = 0, presents_ = 0, suspends_ = 0, resumes_ = 0, waits_ = 0;
 };
 

@@ -418,6 +418,23 @@ void TerminalBackend::Suspend() {
   suspended_ = true;
 }
 
+void TerminalBackend::WriteNote(const std::string& text, int attr) {
+  if (!suspended_ || restored_) return;
+  // With the terminal's own sequences, as it stands in its normal mode.
+  std::string out = TerminfoString("clear");
+  if (out.empty()) out = "\r\n";
+  const int fg = attr & 15, bg = (attr >> 4) & 7;
+  const std::string setaf = TerminfoString("setaf"), setab = TerminfoString("setab");
+  if (!setaf.empty() && !setab.empty()) {
+    if ((fg & 8) && !sixteenColours_) out += TerminfoString("bold");
+    out += tiparm(setaf.c_str(), AnsiOf(fg & 7) + (sixteenColours_ ? fg & 8 : 0));
+    out += tiparm(setab.c_str(), AnsiOf(bg));
+  }
+  for (char c : text) out += c >= ' ' && c < 127 ? c : '?';
+  out += TerminfoString("sgr0") + "\r\n";
+  WriteAll(impl_->config.outFd, out.data(), out.size());
+}
+
 void TerminalBackend::Resume(Screen& screen) {
   if (!suspended_ || restored_) return;
   suspended_ = false;

@@ -46,6 +46,7 @@ class TerminalBackend : public Display, public InputSource {
   void Bell() override;
   void Suspend() override;
   void Resume(Screen& screen) override;
+  void WriteNote(const std::string& text, int attr) override;
 
   // ---- InputSource ----
   // Both throw InputClosed once a hang-up or termination was asked for, or the terminal is gone.

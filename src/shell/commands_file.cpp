@@ -126,10 +126,8 @@ void Commands::DosShell() {
   c.SetColour(7, 0);
   c.Flush();
   c.Suspend();
-  const std::string line = std::string("\r\n") + kNote + "\r\n";
-  if (write(STDOUT_FILENO, line.data(), line.size()) < 0) {
-    // The note is a courtesy; the shell runs all the same.
-  }
+  // The screen above is the PC's; the terminal given back shows the note the same way.
+  c.NoteOnTerminal(kNote, Console::MakeAttr(10, 0));
   const std::string program = CommandShellProgram(std::getenv("SHELL"));
   const ProgramResult r = shell_.runners().interactive({program}, {}, {});
   c.Resume();

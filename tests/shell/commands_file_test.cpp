@@ -87,8 +87,10 @@ TEST(DosShell, MessageThenTheShellWithTheTerminalGivenBackThenTheScreen) {
   std::string seenRow1;
   int seenAttr = -1, suspendsDuring = -1;
   std::vector<std::string> seenArgv;
+  std::vector<HeadlessBackend::Note> notesBefore;
   f.shell.runners().interactive = [&](const std::vector<std::string>& argv, const EnvAdditions&,
                                       const WaitCheck&) {
+    notesBefore = f.h.io.notes();
     seenRow1 = ScreenText(f.h.screen, 1);
     seenAttr = f.h.screen.Attr(1, 1);
     suspendsDuring = f.h.io.suspends();
@@ -102,6 +104,11 @@ TEST(DosShell, MessageThenTheShellWithTheTerminalGivenBackThenTheScreen) {
   EXPECT_EQ(seenRow1.substr(0, 30), "Type EXIT to return to Tessaly");
   EXPECT_EQ(seenAttr, 10);
   EXPECT_EQ(suspendsDuring, 1);
+  // The terminal given back shows the note too, in the same colours, before the shell starts.
+  ASSERT_EQ(notesBefore.size(), 1u);
+  EXPECT_EQ(notesBefore[0].text, "Type EXIT to return to Tessaly");
+  EXPECT_EQ(notesBefore[0].attr, 10);
+  EXPECT_TRUE(notesBefore[0].suspended);
   // The screen back: cleared, rows 1 and 25 drawn again, the editor redraws the rest.
   EXPECT_NE(ScreenText(f.h.screen, 1).find("Tessaly IV"), std::string::npos);
   EXPECT_NE(ScreenText(f.h.screen, 25).find("F10=Run Script"), std::string::npos);

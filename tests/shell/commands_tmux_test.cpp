@@ -98,4 +98,43 @@ TEST(CommandsInTmux, DosShellRunsTheUsersShellAndGivesTheScreenBack) {
   fs::remove_all(root, ec);
 }
 
+// The note stands alone on a cleared terminal, in light green on black, whatever the terminal
+// showed before the program started.
+TEST(CommandsInTmux, DosShellNoteOnRowOneOfAClearedScreenInLightGreen) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  std::string pattern = (fs::temp_directory_path() / "tessaly-e2e-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  fs::create_directories(root / "SHOWS");
+
+  Tmux t("tmux-256color", "cmd-note");
+  // The shell prints nothing of its own until a key comes.
+  t.Start("cd " + Quote((root / "SHOWS").string()) +
+          " && for i in 1 2 3 4 5; do echo left-before-$i; done && SHELL=/bin/sh PS1= exec " +
+          Quote(TESSALY_BINARY) + " X");
+  ASSERT_TRUE(t.WaitFor("F2=Colors")) << t.Capture();
+  t.Keys("F3");
+  ASSERT_TRUE(t.WaitFor("DOS Shell")) << t.Capture();
+  t.Keys("Up");
+  t.Keys("Up");
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor("Type EXIT to return to Tessaly")) << t.Capture();
+  const std::string plain = t.Capture();
+  EXPECT_EQ(tessaly::testing::Row(plain, 1), "Type EXIT to return to Tessaly") << plain;
+  EXPECT_EQ(plain.find("left-before"), std::string::npos) << plain;
+  // Light green (bright 2, on a 16-colour terminal 92) on black (40), then the normal colours.
+  const std::string coloured = tessaly::testing::Row(t.Capture(true), 1);
+  const size_t text = coloured.find("Type EXIT");
+  ASSERT_NE(text, std::string::npos) << coloured;
+  const std::string before = coloured.substr(0, text);
+  EXPECT_NE(before.find("92"), std::string::npos) << coloured;
+  EXPECT_NE(before.find("40"), std::string::npos) << coloured;
+  t.Literal("exit");
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor("F2=Colors")) << t.Capture();
+
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
 }  // namespace
