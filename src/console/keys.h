@@ -19,6 +19,7 @@ constexpr int Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Do
 constexpr int CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119,
               CtrlPgUp = 132;
 constexpr int ShiftTab = 15;
+constexpr int AltBackspace = 14;
 constexpr int CtrlTwo = 3;  // Ctrl-2 (NUL) arrives as 0, 3.
 // Alt with letters (the PC's scan codes of the letter keys).
 constexpr int AltQ = 16, AltW = 17, AltE = 18, AltR = 19, AltT = 20, AltY = 21, AltU = 22,

@@ -64,7 +64,7 @@ std::string BuildEditorHelp() {
       HelpRecord(" will capture it into the Paste buffer.  If Delete is  "),
       HelpRecord(" pressed, the block will be captured and then deleted. "),
       HelpRecord(" Use Shift-Ins to paste the block at a new location.   "),
-      HelpRecord(kBlank55, kUpDown),
+      HelpRecord(" Ctrl-Z or Alt-Backspace - Undo     Ctrl-R - Redo      ", kUpDown),
   };
   std::string text;
   text.reserve(kEditorHelpRecords * kEditorHelpRecordLength);

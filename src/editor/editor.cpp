@@ -7,6 +7,7 @@
 
 #include "console/keys.h"
 #include "editor/editor_text.h"
+#include "editor/history.h"
 
 namespace tessaly {
 
@@ -15,6 +16,7 @@ constexpr int kRulerLength = 260;
 constexpr int kLowStringSpace = 1280;
 constexpr int kRulerAttr = 112, kNumberAttr = 63, kColonAttr = 48;
 constexpr char kBarChar = static_cast<char>(176), kMarkerChar = 8;
+constexpr int kNeutralScan = 1;  // the neutral key the block logic leaves: no key at all
 
 std::string RightAligned(int value, int width) {
   std::string s = std::to_string(value);
@@ -44,6 +46,11 @@ void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode
     Setup(lines, st);
     initialised_ = true;
   }
+  // What changed the script since the last call (a command) is a step of its own, and it ends
+  // a run of typing.
+  if (history_ != nullptr && setupCall) history_->EndGroup();
+  NoteChange(lines, st, static_cast<int>(ChangeKind::kNone));
+  const int kind = KindOfKey(ExitKey);
 
   // 1.
   PlaceCursor(st);
@@ -53,6 +60,7 @@ void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode
   if (ExitKey.size() == 1 && FreeStringSpace(lines) < kLowStringSpace) con_.Bell();
   // 4.
   LeaveTouchedLine(lines, st);
+  NoteChange(lines, st, kind);
   // 5.
   if (redrawPending_ || (!marking_ && st.highlightShown)) DrawTextRows(lines, st);
   redrawPending_ = false;
@@ -77,6 +85,8 @@ void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode
       con_.MouseButtonPresses(1, status, count, x, y);
     }
     BlockLogic(lines, ExitKey, shift, st);
+    // A cut or a paste made on the key just read is a step of its own.
+    NoteChange(lines, st, static_cast<int>(ChangeKind::kNone));
   }
   if (lineTouched_ && touchedLine_ >= 1 && touchedLine_ <= lineCount_)
     touchedText_ = lines[touchedLine_];
@@ -280,12 +290,44 @@ void Editor::ViewGuard(EditorState& st) {
   }
 }
 
+// ---------------------------------------------------------------- the history
+
+int Editor::KindOfKey(const std::string& key) const {
+  ChangeKind kind = ChangeKind::kNone;
+  if (key.size() == 1) {
+    const unsigned char c = static_cast<unsigned char>(key[0]);
+    if (literalNext_ || c >= 32 || c == kTab || c == 16) {
+      kind = ChangeKind::kTyping;
+    } else if (c == kBackspace) {
+      kind = ChangeKind::kErasing;
+    } else {
+      kind = ChangeKind::kOther;
+    }
+  } else if (key.size() == 2 && key[0] == '\0') {
+    const int scanCode = static_cast<unsigned char>(key[1]);
+    if (scanCode == scan::Del || scanCode == scan::ShiftTab) {
+      kind = ChangeKind::kErasing;
+    } else if (scanCode != kNeutralScan) {
+      kind = ChangeKind::kOther;
+    }
+  }
+  return static_cast<int>(kind);
+}
+
+void Editor::NoteChange(const ScriptLines& lines, const EditorState& st, int kind) {
+  if (history_ == nullptr) return;
+  history_->Note(lines, st, static_cast<ChangeKind>(kind), con_.TickCount());
+}
+
 // ---------------------------------------------------------------- performing a key
 
 void Editor::PerformKey(ScriptLines& lines, const std::string& key, EditorState& st) {
   if (key.size() == 1) {
     const unsigned char c = static_cast<unsigned char>(key[0]);
     if (literalNext_ || c >= 32) {
+      // A word begun after a blank is a step of its own.
+      if (history_ != nullptr && c != ' ' && lastTypedBlank_) history_->EndGroup();
+      lastTypedBlank_ = c == ' ';
       TypeChar(lines, c, st);
     } else {
       switch (c) {

@@ -13,6 +13,8 @@
 
 namespace tessaly {
 
+class History;
+
 // The script: elements 1..kScriptLastLine hold the lines (1-based), element 0 is never used.
 using ScriptLines = StringArray;
 constexpr int kScriptLastLine = 2000;
@@ -69,6 +71,12 @@ class Editor {
   // Free string space as the low-memory bell measures it.
   int32_t FreeStringSpace(const ScriptLines& lines) const;
   bool Marking() const { return marking_; }
+  // A Ctrl-P is waiting for the key it types literally.
+  bool LiteralNext() const { return literalNext_; }
+
+  // The history the editor's steps are noted in (none: nothing is noted). The caller keeps it
+  // alive while the editor runs.
+  void AttachHistory(History* history) { history_ = history; }
 
  private:
   // A block in line and column terms; a stream block spans lines first..last, from firstColumn
@@ -127,8 +135,14 @@ class Editor {
   // The help window.
   void HelpWindow();
 
+  // Notes the script's changes made since the last boundary (see history.h).
+  void NoteChange(const ScriptLines& lines, const EditorState& st, int kind);
+  int KindOfKey(const std::string& key) const;
+
   Console& con_;
   EditorSettings settings_;
+  History* history_ = nullptr;
+  bool lastTypedBlank_ = false;  // the last character typed was a blank: a new word follows
   bool initialised_ = false;
 
   std::string rulerText_;  // 260 characters, position p above line column p - 1

@@ -24,6 +24,7 @@ namespace {
 
 // Screen rows of the shell.
 constexpr int kTitleRow = 1, kStatusRow = 25;
+constexpr int kCtrlZ = 26, kCtrlR = 18;
 
 // The program's own files are never written through a link that stands in their place.
 constexpr WriteOptions kOwnFile = {.followLinks = false};
@@ -57,7 +58,9 @@ Shell::Shell(Console& con, Dos& dos, ShellOptions options)
           con, [this](const std::string& topic) { ShowHelpTopic(topic); })),
       pullDown_(std::make_unique<PullDown>(
           con, [this](const std::string& topic) { ShowHelpTopic(topic); })),
-      commands_(std::make_unique<Commands>(*this)) {}
+      commands_(std::make_unique<Commands>(*this)) {
+  editor_->AttachHistory(&history_);
+}
 
 Shell::~Shell() = default;
 
@@ -295,6 +298,8 @@ bool Shell::LoadScript() {
   std::vector<std::string> lines = SplitScriptText(bytes);
   for (size_t i = 0; i < lines.size(); ++i) s.ScriptLines[i + 1] = std::move(lines[i]);
   cleanLines_ = s.ScriptLines;
+  // Another script: what was done to the last one cannot be undone into this one.
+  history_.Reset();
   // The lines past the limit are not kept, and a save would write the script without them:
   // say so before anything is saved over the file.
   const bool cut = more || TextAfterLine(bytes, kScriptMaxLines);
@@ -365,6 +370,7 @@ void Shell::MainLoop() {
   ShellState& s = state_;
   for (;;) {
     editor_->RunEditor(s.ScriptLines, s.ExitKey, s.ActionCode, s.EditorState);
+    UndoKey(s.ExitKey);
     if (s.ExitKey.size() == 2) {
       do {
         HandleExtendedKey();
@@ -517,13 +523,38 @@ void Shell::RunMenuCommand(int menu, int item) {
 }
 
 void Shell::NewScript() {
+  const std::string path = state_.StartDir + "WORKING.SPT";
+  // Undoing New Script brings the old script back under its own name.
+  history_.NoteName(state_.ScriptPath, path);
   state_.ScriptLines = MakeScriptLines();
   cleanLines_ = state_.ScriptLines;
-  state_.ScriptPath = state_.StartDir + "WORKING.SPT";
+  state_.ScriptPath = path;
   EditorState& st = state_.EditorState;
   st.cursorLine = st.cursorColumn = st.topLine = st.firstColumn = 1;
   con_.HideMouse();
   state_.ActionCode = 2;
+}
+
+bool Shell::UndoKey(const std::string& key) {
+  const bool undo = key == CharKey(kCtrlZ) || key == ExtKey(scan::AltBackspace);
+  const bool redo = key == CharKey(kCtrlR);
+  // After Ctrl-P the key is typed into the text instead.
+  if ((!undo && !redo) || editor_->LiteralNext()) return false;
+  ShellState& s = state_;
+  std::string name = s.ScriptPath;
+  const bool done = undo ? history_.Undo(s.ScriptLines, s.EditorState, name)
+                         : history_.Redo(s.ScriptLines, s.EditorState, name);
+  if (!done) {
+    con_.Bell();
+    return true;
+  }
+  if (name != s.ScriptPath) {
+    s.ScriptPath = name;
+    DrawTitleLines();
+  }
+  // The editor sets up again: the window shows the restored cursor, redrawn whole.
+  s.ActionCode = 2;
+  return true;
 }
 
 }  // namespace tessaly

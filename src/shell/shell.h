@@ -17,6 +17,7 @@
 #include "dialogs/dialog.h"
 #include "dialogs/pulldown.h"
 #include "editor/editor.h"
+#include "editor/history.h"
 #include "host/programs.h"
 #include "picker/picker.h"
 
@@ -91,6 +92,8 @@ class Shell {
   Console& console() { return con_; }
   Dos& dos() { return dos_; }
   Editor& editor() { return *editor_; }
+  // The script's undo history, fed by the editor's keys and by the commands.
+  History& history() { return history_; }
   DialogEngine& dialogs() { return *dialogs_; }
   PullDown& pullDown() { return *pullDown_; }
   // Shows a topic of the help file (the menus' and dialogs' F1).
@@ -168,6 +171,8 @@ class Shell {
   void F10Handler();
   void OpenPullDown();
   void NewScript();
+  // Ctrl-Z and Alt+Backspace undo, Ctrl-R redoes; true when key is one of them.
+  bool UndoKey(const std::string& key);
 
   Console& con_;
   Dos& dos_;
@@ -179,6 +184,7 @@ class Shell {
   std::unique_ptr<PullDown> pullDown_;
   std::unique_ptr<Commands> commands_;
   ProgramRunners runners_;
+  History history_;
   tessaly::ScriptLines cleanLines_ = MakeScriptLines();  // as last loaded or saved
 };
 

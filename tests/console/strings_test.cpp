@@ -281,7 +281,8 @@ TEST(CopyEditorHelp, RecordsAsTheWindowShowsThem) {
             "\xBA will capture it into the Paste buffer.  If Delete is  \xBA");
   EXPECT_EQ(HelpRecordAt(help, 17),
             "\xBA Use Shift-Ins to paste the block at a new location.   \xBA");
-  EXPECT_EQ(HelpRecordAt(help, 18), "\xBA" + std::string(55, ' ') + "\x12");
+  EXPECT_EQ(HelpRecordAt(help, 18),
+            "\xBA Ctrl-Z or Alt-Backspace - Undo     Ctrl-R - Redo      \x12");
   for (int n = 19; n <= 34; ++n) EXPECT_EQ(HelpRecordAt(help, n), std::string(57, ' ')) << n;
   // Records 2..8 and 11..17 are framed on both sides.
   for (int n : {2, 3, 4, 5, 6, 7, 12, 13, 14, 16}) {

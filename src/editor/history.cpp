@@ -1,0 +1,260 @@
+#include "editor/history.h"
+
+#include <algorithm>
+
+namespace tessaly {
+
+void History::Reset() {
+  started_ = false;
+  shadow_.clear();
+  shadow_.shrink_to_fit();
+  shadowLast_ = 0;
+  steps_.clear();
+  applied_ = 0;
+  bytes_ = 0;
+  open_ = false;
+  nameChange_ = false;
+}
+
+History::Cursor History::CursorOf(const EditorState& st) {
+  return Cursor{st.cursorLine, st.cursorColumn, st.topLine, st.firstColumn};
+}
+
+void History::SetCursor(EditorState& st, const Cursor& c) {
+  st.cursorLine = c.cursorLine;
+  st.cursorColumn = c.cursorColumn;
+  st.topLine = c.topLine;
+  st.firstColumn = c.firstColumn;
+}
+
+int History::LastNonEmpty(const ScriptLines& lines) {
+  int n = static_cast<int>(lines.size()) - 1;
+  while (n > 0 && lines[n].empty()) --n;
+  return std::max(n, 0);
+}
+
+size_t History::CountBytes(const Step& s) {
+  size_t n = sizeof(Step) + s.text.capacity() + s.lengths.capacity() * sizeof(uint32_t) +
+             s.kept.capacity() * sizeof(s.kept[0]);
+  if (s.names) n += sizeof(*s.names) + s.names->first.size() + s.names->second.size();
+  return n;
+}
+
+void History::Hold(Step& s, const ScriptLines& from, int line, int count) {
+  s.text.clear();
+  s.lengths.clear();
+  for (int i = 0; i < count; ++i) {
+    s.text += from[line + i];
+    s.lengths.push_back(static_cast<uint32_t>(from[line + i].size()));
+  }
+  s.text.shrink_to_fit();
+  s.lengths.shrink_to_fit();
+  s.stored = count;
+}
+
+void History::NoteName(const std::string& before, const std::string& after) {
+  if (before == after) return;
+  if (!nameChange_) nameBefore_ = before;
+  nameAfter_ = after;
+  nameChange_ = true;
+}
+
+// Lines past the last non-empty one are empty on both sides, so the script compares as the
+// sequence of its lines up to that one: one run replaced, found from both ends. An inserted or
+// deleted line then costs that line, not the lines moved below it.
+bool History::FindChange(const ScriptLines& lines, int& line, int& beforeCount,
+                         int& afterCount) const {
+  const int lo = shadowLast_, ln = LastNonEmpty(lines);
+  const int common = std::min(lo, ln);
+  int prefix = 0;
+  while (prefix < common && shadow_[prefix + 1] == lines[prefix + 1]) ++prefix;
+  if (prefix == lo && prefix == ln) return false;
+  int suffix = 0;
+  while (suffix < common - prefix && shadow_[lo - suffix] == lines[ln - suffix]) ++suffix;
+  line = prefix + 1;
+  beforeCount = lo - prefix - suffix;
+  afterCount = ln - prefix - suffix;
+  return true;
+}
+
+void History::Splice(ScriptLines& target, int line, int count,
+                     const std::vector<std::string>& with) {
+  const size_t size = target.size();
+  if (target.size() < static_cast<size_t>(line + count)) target.resize(line + count);
+  target.erase(target.begin() + line, target.begin() + line + count);
+  target.insert(target.begin() + line, with.begin(), with.end());
+  // The array keeps its size; only empty lines past the end may go to make room.
+  while (target.size() > size && target.back().empty()) target.pop_back();
+  if (target.size() < size) target.resize(size);
+}
+
+// A step whose two sides have the same number of lines keeps of each line only the part that
+// differs: a word typed into a long line, or a replace over the whole script, costs what it
+// changed.
+void History::Seal(Step& s) {
+  if (s.compact || s.stored != s.present || s.stored == 0) return;
+  std::string text;
+  s.kept.resize(s.stored);
+  size_t at = 0;
+  for (int i = 0; i < s.stored; ++i) {
+    const std::string& other = shadow_[s.line + i];
+    const char* mine = s.text.data() + at;
+    const size_t len = s.lengths[i];
+    at += len;
+    const size_t most = std::min(len, other.size());
+    size_t start = 0;
+    while (start < most && mine[start] == other[start]) ++start;
+    size_t end = 0;
+    while (end < most - start && mine[len - 1 - end] == other[other.size() - 1 - end]) ++end;
+    text.append(mine + start, len - start - end);
+    s.lengths[i] = static_cast<uint32_t>(len - start - end);
+    s.kept[i] = {static_cast<uint32_t>(start), static_cast<uint32_t>(end)};
+  }
+  s.text = std::move(text);
+  s.text.shrink_to_fit();
+  s.compact = true;
+  bytes_ -= s.bytes;
+  s.bytes = CountBytes(s);
+  bytes_ += s.bytes;
+}
+
+void History::Push(Step s) {
+  // A new change loses the steps that could have been redone.
+  while (steps_.size() > applied_) {
+    bytes_ -= steps_.back().bytes;
+    steps_.pop_back();
+  }
+  s.bytes = CountBytes(s);
+  bytes_ += s.bytes;
+  steps_.push_back(std::move(s));
+  applied_ = steps_.size();
+  while (bytes_ > budget_ && steps_.size() > 1) {
+    bytes_ -= steps_.front().bytes;
+    steps_.pop_front();
+    --applied_;
+  }
+}
+
+void History::Note(const ScriptLines& lines, const EditorState& st, ChangeKind kind, int32_t tick) {
+  if (!started_) {
+    shadow_ = lines;
+    shadowLast_ = LastNonEmpty(lines);
+    lastCursor_ = CursorOf(st);
+    lastTick_ = tick;
+    started_ = true;
+    open_ = false;
+    return;
+  }
+  int line = 1, beforeCount = 0, afterCount = 0;
+  const bool changed = FindChange(lines, line, beforeCount, afterCount);
+  if (!changed && !nameChange_) {
+    if (kind == ChangeKind::kOther) open_ = false;
+    lastCursor_ = CursorOf(st);
+    return;
+  }
+
+  // Lines changed in place inside the open group's lines: the same run of typing, or the
+  // trailing blanks it left going when the cursor leaves the line. The step holds the lines as
+  // they were before the group, so only the copy of the script moves on.
+  const bool paused = tick < lastTick_ || tick - lastTick_ >= kPauseTicks;
+  if (changed && !nameChange_ && open_ && applied_ == steps_.size() && !steps_.empty() &&
+      beforeCount == afterCount) {
+    Step& top = steps_.back();
+    const bool inside = line >= top.line && line + afterCount <= top.line + top.present;
+    const bool sameRun = kind == openKind_ && !paused;
+    if (inside && !top.compact && (sameRun || kind == ChangeKind::kOther)) {
+      for (int i = 0; i < afterCount; ++i) shadow_[line + i] = lines[line + i];
+      shadowLast_ = LastNonEmpty(shadow_);
+      if (kind == ChangeKind::kOther) {
+        open_ = false;
+      } else {
+        top.cursorAfter = CursorOf(st);
+        lastTick_ = tick;
+      }
+      lastCursor_ = CursorOf(st);
+      return;
+    }
+  }
+
+  // The step before is complete: compact it while the copy still shows the script as it left.
+  if (applied_ == steps_.size() && !steps_.empty()) Seal(steps_.back());
+  Step s;
+  s.line = line;
+  Hold(s, shadow_, line, beforeCount);
+  s.present = afterCount;
+  s.cursorBefore = lastCursor_;
+  s.cursorAfter = CursorOf(st);
+  if (nameChange_) {
+    s.names = std::make_unique<std::pair<std::string, std::string>>(nameBefore_, nameAfter_);
+    nameChange_ = false;
+  }
+  const std::vector<std::string> after(lines.begin() + line, lines.begin() + line + afterCount);
+  Splice(shadow_, line, beforeCount, after);
+  shadowLast_ = LastNonEmpty(shadow_);
+  open_ = (kind == ChangeKind::kTyping || kind == ChangeKind::kErasing) && !s.names;
+  openKind_ = kind;
+  lastTick_ = tick;
+  lastCursor_ = CursorOf(st);
+  Push(std::move(s));
+}
+
+void History::Apply(ScriptLines& lines, EditorState& st, std::string& name, bool undo) {
+  Step& s = steps_[undo ? applied_ - 1 : applied_];
+  if (undo) Seal(s);
+  // The held side goes into the script; the side in the script is held instead.
+  std::vector<std::string> put;
+  put.reserve(s.stored);
+  std::string held;
+  size_t at = 0;
+  for (int i = 0; i < s.stored; ++i) {
+    const std::string mine = s.text.substr(at, s.lengths[i]);
+    at += s.lengths[i];
+    if (s.compact) {
+      const std::string& now = shadow_[s.line + i];
+      const auto [start, end] = s.kept[i];
+      const size_t middle = now.size() - start - end;
+      held += now.substr(start, middle);
+      s.lengths[i] = static_cast<uint32_t>(middle);
+      put.push_back(now.substr(0, start) + mine + now.substr(now.size() - end));
+    } else {
+      put.push_back(mine);
+    }
+  }
+  if (!s.compact) {
+    Hold(s, shadow_, s.line, s.present);
+  } else {
+    s.text = std::move(held);
+    s.text.shrink_to_fit();
+  }
+  const int replaced = s.present;
+  s.present = static_cast<int>(put.size());
+  Splice(lines, s.line, replaced, put);
+  Splice(shadow_, s.line, replaced, put);
+  shadowLast_ = LastNonEmpty(shadow_);
+  bytes_ -= s.bytes;
+  s.bytes = CountBytes(s);
+  bytes_ += s.bytes;
+  SetCursor(st, undo ? s.cursorBefore : s.cursorAfter);
+  if (s.names) name = undo ? s.names->first : s.names->second;
+  applied_ = undo ? applied_ - 1 : applied_ + 1;
+  lastCursor_ = CursorOf(st);
+  open_ = false;
+}
+
+bool History::Undo(ScriptLines& lines, EditorState& st, std::string& name) {
+  open_ = false;
+  if (started_) Note(lines, st, ChangeKind::kOther, lastTick_);
+  if (!started_ || !CanUndo()) return false;
+  Apply(lines, st, name, true);
+  return true;
+}
+
+bool History::Redo(ScriptLines& lines, EditorState& st, std::string& name) {
+  open_ = false;
+  if (started_) Note(lines, st, ChangeKind::kOther, lastTick_);
+  if (!started_ || !CanRedo()) return false;
+  Apply(lines, st, name, false);
+  return true;
+}
+
+}  // namespace tessaly
