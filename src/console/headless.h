@@ -5,6 +5,7 @@
 // InputExhausted, which ends a run of the real loops.
 #pragma once
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,12 @@ class HeadlessBackend : public Display, public InputSource {
   void SetMousePresent(bool present) { mousePresent_ = present; }
 
   // ---- Display ----
-  void Present(Screen&) override { ++presents_; }
+  void Present(Screen& screen) override {
+    ++presents_;
+    if (onPresent_) onPresent_(screen);
+  }
+  // Called with the grid at every Present: what had reached the terminal at that moment.
+  void OnPresent(std::function<void(const Screen&)> observer) { onPresent_ = std::move(observer); }
   void Bell() override { ++bells_; }
   void Suspend() override { ++suspends_; }
   void Resume(Screen&) override { ++resumes_; }
@@ -81,6 +87,7 @@ class HeadlessBackend : public Display, public InputSource {
   HeadlessBackend& MouseEvent(int row, int col, int pressed);
 
   std::deque<Item> script_;
+  std::function<void(const Screen&)> onPresent_;
   int64_t nowMs_;
   int heldButtons_ = 0;
   bool mousePresent_ = true;

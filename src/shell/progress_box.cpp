@@ -42,6 +42,9 @@ void DrawProgressBox(Console& con, const std::string& text, int width, int frame
   con.PrintAt("\xc8" + rule + "\xbc", top + count + 1, left, frameColour);
   con.PaintRect(top + 1, left + w, top + count + 1, left + w + 1, kShadowAttr);
   con.PaintRect(top + count + 2, left + 2, top + count + 2, left + w + 1, kShadowAttr);
+  // The box announces work that may take a while (a file on a slow disk): it must be seen now,
+  // not at the next wait for input, when the work is done.
+  con.Flush();
 }
 
 }  // namespace tessaly

@@ -14,7 +14,8 @@ namespace tessaly {
 std::vector<std::string> ProgressBoxLines(const std::string& text, int width);
 
 // Draws the box: frame and blank interior in frameColour, the text in textColour, the shadow in
-// attribute 8.
+// attribute 8; then brings the terminal up to date, so the box is seen before the work it
+// announces begins.
 void DrawProgressBox(Console& con, const std::string& text, int width, int frameColour,
                      int textColour);
 

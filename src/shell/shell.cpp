@@ -282,6 +282,7 @@ bool Shell::LoadScript() {
   ShellState& s = state_;
   con_.PrintAt(std::string(40, ' '), kStatusRow, 1, kLoadingAttr);
   con_.PrintAt(" Loading . . . ", kStatusRow, 1, kLoadingAttr);
+  con_.Flush();  // in view while the file is read
   std::string bytes;
   bool more = false;
   const std::string host = HostPath(s.ScriptPath);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "shell/command_fixture.h"
 
@@ -51,6 +52,45 @@ TEST(LoadScript, CancelledPickerChangesNothing) {
   EXPECT_EQ(f.state().ScriptPath, "C:\\SHOWS\\WORKING.SPT");
   EXPECT_EQ(f.st().cursorLine, 5);
   EXPECT_EQ(f.state().ActionCode, 2);
+}
+
+// A slow load, merge or save must not leave the closed picker or dialog in view: its progress
+// box (and the loading note on row 25) is on the terminal before the file is touched.
+TEST(FileCommands, TheProgressBoxReachesTheTerminalBeforeTheFileWork) {
+  struct Case {
+    const char* name;
+    int item;
+    std::function<void(CommandFixture&)> keys;
+    const char* closed;  // the title of the picker or dialog that came before
+    const char* box;
+    bool loadingNote;
+    std::function<bool(CommandFixture&)> done;  // the file work has happened
+  } cases[] = {
+      {"Load Script", 2, [](CommandFixture& f) { f.PickName("THREE"); }, "Load Script File",
+       "Loading file. . .", true, [](CommandFixture& f) { return f.Line(1) == "one"; }},
+      {"Merge Script", 4, [](CommandFixture& f) { f.PickName("THREE"); }, "Merge Script File",
+       "Merging file. . .", false, [](CommandFixture& f) { return f.Line(2) == "one"; }},
+      {"Save Script", 3,
+       [](CommandFixture& f) { f.h.io.Ext(scan::AltC).Type("OUT.SPT").Key("\r"); },
+       "Save Script File", "Saving. . .", false,
+       [](CommandFixture& f) { return f.tree.Exists("SHOWS/OUT.SPT"); }},
+  };
+  for (const Case& c : cases) {
+    CommandFixture f;
+    f.tree.Write("SHOWS/THREE.SPT", "one\r\ntwo\r\n");
+    f.Line(1) = "old";
+    c.keys(f);
+    bool boxShown = false, noteShown = false;
+    f.h.io.OnPresent([&](const Screen& screen) {
+      if (c.done(f) || testing::ScreenHolds(screen, c.closed)) return;
+      boxShown = boxShown || testing::ScreenHolds(screen, c.box);
+      noteShown = noteShown || ScreenText(screen, 25, 1, 15) == " Loading . . . ";
+    });
+    ASSERT_TRUE(f.Run(1, c.item)) << c.name;
+    EXPECT_TRUE(c.done(f)) << c.name;
+    EXPECT_TRUE(boxShown) << c.name;
+    EXPECT_EQ(noteShown, c.loadingNote) << c.name;
+  }
 }
 
 TEST(MergeScript, LinesGoAfterTheLastNonEmptyLineWhateverTheCursor) {
