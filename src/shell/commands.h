@@ -137,6 +137,8 @@ class Commands {
                                    const InputRunner& run = RunWithInput);
   // The message box of a print that failed: the reason, then a key returns to the editor.
   void ReportPrintFailure(const std::string& why);
+  // The frame of the printer messages: text broken over two rows, then the line of keys.
+  void PrinterMessage(const std::string& text, const std::string& keys);
   // ---- end of the fonts, sound, mouse, search and print section ----
 
  private:

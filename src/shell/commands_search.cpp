@@ -170,9 +170,13 @@ void Commands::PrintScript() {
       if (!why.empty()) ReportPrintFailure(why);
       break;
     }
-    c.DrawBox(11, 7, 13, 73, 2, 15);
-    c.PrintAt(std::string(65, ' '), 12, 8, 15);
-    c.PrintAt("Turn On Printer!  Press Space Bar to try again or Esc for menu.", 12, 9, 15);
+    // The printer here is a command: not ready means it cannot be found, which only a name
+    // and the way to choose another can mend.
+    const std::string program = dos.PrinterProgram();
+    PrinterMessage((program.empty() ? std::string("No printer command is set.")
+                                    : "The printer command " + program + " was not found.") +
+                       " Start Tessaly with --printer CMD to choose one.",
+                   "Press Space Bar to try again or Esc for menu.");
     c.PlayTune(1);
     std::string key;
     while ((key = c.PollKey()).empty()) {
@@ -183,14 +187,20 @@ void Commands::PrintScript() {
 }
 
 void Commands::ReportPrintFailure(const std::string& why) {
+  PrinterMessage("Printing failed: " + why, "Press any key to return to the editor.");
+  con().PlayTune(1);
+  while (con().PollKey().empty()) {
+  }
+}
+
+void Commands::PrinterMessage(const std::string& text, const std::string& keys) {
   Console& c = con();
-  // In the frame of the printer messages: the reason on two rows, broken at blanks, then the
-  // key that returns.
+  // In the frame of the printer messages: the text on two rows, broken at blanks, then the
+  // keys that go on.
   constexpr size_t kWidth = 63;
   std::vector<std::string> rows(1);
   std::string word;
-  const std::string text = "Printing failed: " + why + " ";
-  for (char ch : text) {
+  for (char ch : text + " ") {
     if (ch != ' ') {
       word += ch;
       continue;
@@ -215,10 +225,7 @@ void Commands::ReportPrintFailure(const std::string& why) {
   for (int r = 11; r <= 14; ++r) c.PrintAt(std::string(65, ' '), r, 8, 15);
   c.PrintAt(rows[0], 11, 9, 15);
   c.PrintAt(rows[1], 12, 9, 15);
-  c.PrintAt("Press any key to return to the editor.", 14, 9, 15);
-  c.PlayTune(1);
-  while (c.PollKey().empty()) {
-  }
+  c.PrintAt(keys, 14, 9, 15);
 }
 
 }  // namespace tessaly

@@ -170,17 +170,23 @@ TEST(PrintScript, TheRangeNeverGoesPastLine2000) {
   EXPECT_EQ(ReadAll(out), expected + "\f");
 }
 
-TEST(PrintScript, NotReadyAsksAgainOnTheSpaceBarAndAnyOtherKeyReturns) {
+// A printer command that cannot be found is named, with the way to set one; the space bar looks
+// for it again and any other key returns.
+TEST(PrintScript, APrinterCommandNotFoundIsNamedWithHowToSetOne) {
   for (const char* key : {"\x1b", "q", "\r"}) {
     CommandFixture r;
-    r.dos.SetPrinterCommand((r.tree.root() / "no-such-printer").string());
+    r.dos.SetPrinterCommand("no-such-printer-here\t-o raw");
     r.h.io.Key(" ").Key(key);
     ASSERT_TRUE(r.Run(1, 6)) << "key " << int(key[0]);
-    EXPECT_EQ(ScreenText(r.h.screen, 12, 9, 71),
-              "Turn On Printer!  Press Space Bar to try again or Esc for menu.");
-    EXPECT_EQ(ScreenText(r.h.screen, 11, 7, 7), "╔");
-    EXPECT_EQ(ScreenText(r.h.screen, 13, 73, 73), "╝");
-    EXPECT_EQ(ScreenText(r.h.screen, 12, 8, 8), " ");
+    const std::string shown = MessageRows(r);
+    EXPECT_NE(shown.find("printer command no-such-printer-here was not found"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("--printer"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Turn On Printer"), std::string::npos) << shown;
+    EXPECT_EQ(ScreenText(r.h.screen, 14, 9, 53), "Press Space Bar to try again or Esc for menu.");
+    EXPECT_EQ(ScreenText(r.h.screen, 10, 7, 7), "╔");
+    EXPECT_EQ(ScreenText(r.h.screen, 15, 73, 73), "╝");
+    EXPECT_EQ(r.h.screen.Attr(11, 9), 15);
     // Sound pattern 1 once for each time the message came up: the first try and the retry.
     EXPECT_EQ(r.h.io.bells(), 2);
     EXPECT_TRUE(r.h.io.ScriptEmpty());
