@@ -13,6 +13,14 @@ static void Check(const InputEvent& ev) {
     const std::string& k = ev.key;
     bool ok = k.size() == 1 || (k.size() == 2 && k[0] == '\0');
     if (!ok) abort();
+  } else if (ev.kind == InputEvent::Kind::Paste) {
+    if (ev.text.size() > kMaxPasteBytes || ev.replaced < 0) abort();
+    for (char c : ev.text) {
+      const auto b = static_cast<unsigned char>(c);
+      if ((b < 32 && b != 13 && b != 10 && b != 9) || b == 127) abort();  // no control code
+    }
+  } else if (ev.kind == InputEvent::Kind::Wheel) {
+    if (ev.row < 1 || ev.col < 1 || (ev.wheel != 1 && ev.wheel != -1)) abort();
   } else {
     if (ev.row < 1 || ev.col < 1) abort();
     if (ev.buttons & ~7) abort();
@@ -48,5 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InputEvent ev;
   while (dec.Next(ev, now)) Check(ev);
   if (dec.HasPendingBytes()) abort();  // after the timeout nothing may stay held back
+
+  // Long input: the same bytes over and over, some 150 KB, read 4 KB at a time as the terminal
+  // does. The decoder must keep up and hold no more than a paste and a capped string.
+  if (size > 0) {
+    std::string flood;
+    while (flood.size() < 150000) flood.append(bytes);
+    InputDecoder longDec;
+    for (size_t at = 0; at < flood.size(); at += 4096) {
+      longDec.Feed(std::string_view(flood).substr(at, 4096), 0);
+      while (longDec.Next(ev, 0)) Check(ev);
+      if (longDec.HeldBytes() > 2 * flood.size() + 4 * kMaxControlString) abort();
+    }
+    while (longDec.Next(ev, kPasteTimeoutMs)) Check(ev);
+    if (longDec.HasPendingBytes()) abort();
+  }
   return 0;
 }

@@ -12,13 +12,23 @@ class Screen;
 
 // One decoded input event, in the order the terminal (or a test script) delivered it.
 struct InputEvent {
-  enum class Kind { Key, Mouse };
+  // Key: a key. Mouse: a press, release or move. Wheel: one step of the mouse wheel, which the
+  // PC's mouse did not have (it leaves the buttons and press counters alone). Paste: text the
+  // terminal pasted, which is never taken as keys.
+  enum class Kind { Key, Mouse, Wheel, Paste };
   Kind kind = Kind::Key;
   std::string key;  // Key: the key string (one character, or 0 and the scan code)
   bool shift = false, alt = false, ctrl = false;  // Key: the modifiers reported with it
-  int row = 1, col = 1;                           // Mouse: the cell under the pointer, 1-based
-  int buttons = 0;  // Mouse: buttons held after this event (1 left, 2 right, 4 middle)
-  int pressed = 0;  // Mouse: the button bit this event pressed, 0 for a release or a move
+  int row = 1, col = 1;  // Mouse, Wheel: the cell under the pointer, 1-based
+  int buttons = 0;       // Mouse: buttons held after this event (1 left, 2 right, 4 middle)
+  int pressed = 0;       // Mouse: the button bit this event pressed, 0 for a release or a move
+  int wheel = 0;         // Wheel: -1 a step up (away from the user), 1 a step down
+  // Paste: the text in code page 437 bytes, line ends as they came (CR LF, LF or CR); replaced
+  // counts the characters without a code page form, stored as '?'; tooLong says that more came
+  // than the decoder keeps, so text is only its start.
+  std::string text;
+  int replaced = 0;
+  bool tooLong = false;
 };
 
 // Thrown by the headless backend when a test's input script is used up and the program waits

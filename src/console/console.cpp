@@ -339,12 +339,25 @@ void Console::SetTextMode(int /*columns*/, int rows) {
 
 void Console::PumpInput() {
   InputEvent ev;
-  while (input_.NextEvent(ev)) pending_.push_back(ev);
+  while (keys_.size() + pending_.size() < kReadAhead && input_.NextEvent(ev))
+    pending_.push_back(std::move(ev));
   bool found = false;
   while (!pending_.empty()) {
     InputEvent& front = pending_.front();
     if (front.kind == InputEvent::Kind::Key) {
-      keys_.push_back({front.key, front.shift, front.alt});
+      keys_.push_back({front.key, front.shift, front.alt, {}});
+    } else if (front.kind == InputEvent::Kind::Paste) {
+      keys_.push_back({ExtKey(scan::Paste), false, false,
+                       PastedText{std::move(front.text), front.replaced, front.tooLong}});
+    } else if (front.kind == InputEvent::Kind::Wheel) {
+      if (!mousePresent_) {
+        pending_.pop_front();
+        continue;
+      }
+      // A wheel step is queued with the keys: it is acted on in its order, by whoever reads
+      // keys then, and no later.
+      keys_.push_back(
+          {ExtKey(front.wheel < 0 ? scan::WheelUp : scan::WheelDown), false, false, {}});
     } else {
       if (!mousePresent_) {
         pending_.pop_front();
@@ -385,30 +398,57 @@ void Console::DiscardKeys() {
   PumpInput();
   keys_.clear();
   // Keys that came after a mouse report not yet applied were typed before now, too.
-  std::erase_if(pending_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Key; });
+  std::erase_if(pending_, [](const InputEvent& e) { return e.kind != InputEvent::Kind::Mouse; });
+  // So were those of a flood still being read: every one goes, without being kept.
+  InputEvent ev;
+  while (pending_.size() < kReadAhead && input_.NextEvent(ev)) {
+    if (ev.kind == InputEvent::Kind::Mouse) pending_.push_back(std::move(ev));
+  }
 }
 
-std::string Console::PollKey() {
+void Console::DropUnwanted(int kinds) {
+  while (!keys_.empty()) {
+    const std::string& k = keys_.front().key;
+    const bool paste = k == ExtKey(scan::Paste);
+    const bool wheel = k == ExtKey(scan::WheelUp) || k == ExtKey(scan::WheelDown);
+    if ((paste && !(kinds & kTakesPaste)) || (wheel && !(kinds & kTakesWheel))) {
+      keys_.pop_front();
+    } else {
+      return;
+    }
+  }
+}
+
+std::string Console::PollKey(int kinds) {
   PumpInput();
+  DropUnwanted(kinds);
   if (keys_.empty()) {
     NotePoll(false);
     return "";
   }
-  QueuedKey k = keys_.front();
+  QueuedKey k = std::move(keys_.front());
   keys_.pop_front();
   lastShift_ = k.shift;
   lastAlt_ = k.alt;
+  if (k.key == ExtKey(scan::Paste)) lastPaste_ = std::move(k.paste);
   NotePoll(true);
   return k.key;
 }
 
-int Console::PeekKey() {
+int Console::PeekKey(int kinds) {
   PumpInput();
+  DropUnwanted(kinds);
   if (keys_.empty()) {
     NotePoll(false);
     return 0;
   }
   return KeyCodeOf(keys_.front().key);
+}
+
+PastedText Console::TakePaste() {
+  PastedText p = std::move(lastPaste_);
+  lastPaste_ = PastedText{};
+  return p;
 }
 
 int Console::FlushAndReadKey() {
@@ -431,10 +471,10 @@ void Console::StuffKeys(const std::string& keys) {
   std::deque<QueuedKey> q;
   for (size_t i = 0; i < keys.size() && static_cast<int>(q.size()) < kMaxQueuedKeys; ++i) {
     if (keys[i] == '\0' && i + 1 < keys.size()) {
-      q.push_back({keys.substr(i, 2)});
+      q.push_back({keys.substr(i, 2), false, false, {}});
       ++i;
     } else {
-      q.push_back({keys.substr(i, 1)});
+      q.push_back({keys.substr(i, 1), false, false, {}});
     }
   }
   keys_ = std::move(q);

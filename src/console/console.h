@@ -22,6 +22,17 @@ struct HotSpot {
   int r1, c1, r2, c2, code;
 };
 
+// The text of a paste, in code page 437 bytes (see InputEvent).
+struct PastedText {
+  std::string text;
+  int replaced = 0;      // characters without a code page form, stored as '?'
+  bool tooLong = false;  // more came than is kept: text is only its start
+};
+
+// What a caller of PollKey and PeekKey takes besides the PC's keys; the others never see a
+// paste or a wheel step (one waiting at the front of the queue is dropped for them).
+enum KeyKinds : int { kPcKeys = 0, kTakesPaste = 1, kTakesWheel = 2 };
+
 struct ConsoleOptions {
   int monitorType = 7;  // 7 colour VGA, 1 monochrome (--mono)
   bool quiet = false;   // no bell and no tunes (they still take their time)
@@ -31,6 +42,9 @@ class Console {
  public:
   static constexpr int kKeep = INT_MIN;  // "leave this part of the cursor as it is"
   static constexpr int kMaxQueuedKeys = 15;
+  // Events taken from the input source ahead of their use at most: a flood of input waits in
+  // the terminal, not here.
+  static constexpr size_t kReadAhead = 64;
 
   Console(Screen& screen, Display& display, InputSource& input, ConsoleOptions options = {});
 
@@ -94,8 +108,11 @@ class Console {
   void SetTextMode(int columns, int rows);
 
   // ---- Keyboard ----
-  std::string PollKey();  // next key string, removed; "" when none (never waits)
-  int PeekKey();          // next key's code, left in the queue; 0 when none
+  // Next key string, removed; "" when none (never waits). kinds: KeyKinds it takes.
+  std::string PollKey(int kinds = kPcKeys);
+  int PeekKey(int kinds = kPcKeys);  // next key's code, left in the queue; 0 when none
+  // The text of the paste whose key (0, scan::Paste) PollKey returned last; taken once.
+  PastedText TakePaste();
   int FlushAndReadKey();  // discards waiting keys, then waits for one; its key code
   int ShiftKeyDown();     // -1 while Shift is held (as reported with the last key read)
   int AltKeyDown();       // -1 while Alt is held (as reported with the last key read)
@@ -152,7 +169,9 @@ class Console {
   struct QueuedKey {
     std::string key;
     bool shift = false, alt = false;
+    PastedText paste;  // the text of a paste key
   };
+  void DropUnwanted(int kinds);
   void WriteChars(const std::string& s, int row, int col, int attr);
   void PumpInput();
   void DiscardKeys();
@@ -170,6 +189,7 @@ class Console {
   int colourFg_ = 7, colourBg_ = 0;
 
   std::deque<QueuedKey> keys_;
+  PastedText lastPaste_;
   std::deque<InputEvent> pending_;  // events read but not yet applied, in order
   bool lastShift_ = false, lastAlt_ = false;
   int emptyPolls_ = 0;

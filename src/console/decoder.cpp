@@ -252,6 +252,7 @@ DecodeStep ParseSequence(std::string_view s, size_t start, bool atEnd, Sequence&
   for (; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (i >= kMaxSequence) broken = true;  // far too long to be a key: drop it to its end
+    if (i >= kMaxControlString) return {DecodeStatus::Dropped, i};  // the rest goes as it comes
     if (c < 0x20 || c >= 0x7F) {
       return {DecodeStatus::Dropped, i};  // a control byte or non-ASCII: it starts anew
     }
@@ -303,7 +304,17 @@ int ButtonBit(int b) {
 
 DecodeStep MakeMouse(int code, int col, int row, bool release, DecoderState& st, InputEvent& ev,
                      size_t used) {
-  if (code & 64 || code & 128) return {DecodeStatus::Dropped, used};  // wheel, extra buttons
+  if (code & 128) return {DecodeStatus::Dropped, used};  // buttons 8 to 11
+  if (code & 64) {
+    // The wheel: buttons 4 (up) and 5 (down) pressed; 6 and 7 (sideways) mean nothing here.
+    if ((code & 3) > 1 || (code & 32) || release) return {DecodeStatus::Dropped, used};
+    ev = InputEvent{};
+    ev.kind = InputEvent::Kind::Wheel;
+    ev.col = std::max(col, 1);
+    ev.row = std::max(row, 1);
+    ev.wheel = (code & 1) ? 1 : -1;
+    return {DecodeStatus::Event, used};
+  }
   ev = InputEvent{};
   ev.kind = InputEvent::Kind::Mouse;
   ev.col = std::max(col, 1);
@@ -422,26 +433,35 @@ DecodeStep DecodeSs3(std::string_view s, bool atEnd, InputEvent& ev, int extraMo
   return {DecodeStatus::Dropped, used};
 }
 
-// The longest operating-system command string (ESC ] ... BEL) taken as one; longer is not one.
-constexpr size_t kMaxOscString = 2048;
-
 // ESC ] starts an operating-system command string, which a terminal sends as a reply (its
-// colours, its title) and ends with BEL or ESC \. All of it goes. Alt+] is no PC key either, so
-// when what follows is not such a string (a control byte, no end in time, far too long), only the
-// ESC ] is dropped and the bytes after it are keys the user typed.
-DecodeStep DecodeOsc(std::string_view s, bool atEnd) {
-  for (size_t i = 2; i < s.size() && i < kMaxOscString; ++i) {
+// colours, its title) and ends with BEL or ESC \; ESC P a device control string, ended by
+// ESC \. All of it goes. When what follows is not such a string (a control byte, no end in time)
+// it was typed: ESC ] is Alt+], which the PC does not have, so only it is dropped; ESC P is
+// Alt+Shift+P. A string that reaches kMaxControlString without its end is no keys either: that
+// much is dropped, and InputDecoder drops the rest as it comes.
+DecodeStep DecodeString(std::string_view s, bool atEnd, InputEvent& ev) {
+  const bool dcs = s[1] == 'P';
+  auto notAString = [&]() {
+    if (dcs) return MakeChar('P', kAlt, false, ev, 2);
+    return DecodeStep{DecodeStatus::Dropped, 2};
+  };
+  for (size_t i = 2; i < s.size(); ++i) {
+    if (i >= kMaxControlString) return {DecodeStatus::Dropped, kMaxControlString};
     const auto c = static_cast<unsigned char>(s[i]);
-    if (c == 0x07) return {DecodeStatus::Dropped, i + 1};
+    if (c == 0x07 && !dcs) return {DecodeStatus::Dropped, i + 1};
     if (c == 0x1B) {
-      if (i + 1 < s.size()) return {DecodeStatus::Dropped, s[i + 1] == '\\' ? i + 2 : 2};
+      if (i + 1 < s.size()) {
+        if (s[i + 1] == '\\') return {DecodeStatus::Dropped, i + 2};
+        return notAString();
+      }
       if (!atEnd) return {DecodeStatus::Incomplete, 0};
-      return {DecodeStatus::Dropped, 2};
+      return notAString();
     }
-    if (c < 0x20 || c == 0x7F) return {DecodeStatus::Dropped, 2};
+    if (c < 0x20 || c == 0x7F) return notAString();
   }
-  if (s.size() < kMaxOscString && !atEnd) return {DecodeStatus::Incomplete, 0};
-  return {DecodeStatus::Dropped, 2};
+  if (s.size() >= kMaxControlString) return {DecodeStatus::Dropped, kMaxControlString};
+  if (!atEnd) return {DecodeStatus::Incomplete, 0};
+  return notAString();
 }
 
 DecodeStep Decode(std::string_view s, bool atEnd, DecoderState& st, InputEvent& ev, int extraMods) {
@@ -454,7 +474,7 @@ DecodeStep Decode(std::string_view s, bool atEnd, DecoderState& st, InputEvent& 
     const auto c1 = static_cast<unsigned char>(s[1]);
     if (c1 == '[') return DecodeCsi(s, atEnd, st, ev, extraMods);
     if (c1 == 'O') return DecodeSs3(s, atEnd, ev, extraMods);
-    if (c1 == ']' && extraMods == 0) return DecodeOsc(s, atEnd);
+    if ((c1 == ']' || c1 == 'P') && extraMods == 0) return DecodeString(s, atEnd, ev);
     if (c1 == 0x1B) {
       // ESC before a whole sequence: that key with Alt. Otherwise the first ESC is Escape.
       if (extraMods == 0 && s.size() >= 3 && (s[2] == '[' || s[2] == 'O')) {
@@ -464,6 +484,9 @@ DecodeStep Decode(std::string_view s, bool atEnd, DecoderState& st, InputEvent& 
       }
       if (s.size() == 2 && !atEnd) return {DecodeStatus::Incomplete, 0};
       return MakeKey(CharKey(kEscape), extraMods, ev, 1);
+    }
+    if (c1 >= 0x80 && st.charset && !st.charset->utf8) {
+      return {DecodeStatus::Dropped, 2};  // the PC has no Alt form of them
     }
     if (c1 >= 0x80) {
       char32_t cp;
@@ -475,6 +498,12 @@ DecodeStep Decode(std::string_view s, bool atEnd, DecoderState& st, InputEvent& 
       return {DecodeStatus::Dropped, u.used + 1};  // the PC has no Alt form of them
     }
     return MakeChar(c1, kAlt | extraMods, false, ev, 2);
+  }
+  if (c0 >= 0x80 && st.charset && !st.charset->utf8) {
+    // One byte, one character of the terminal's set.
+    const int b = st.charset->high[c0 - 0x80];
+    if (b == 0 || b == 127) return {DecodeStatus::Refused, 1};
+    return MakeKey(CharKey(b), extraMods, ev, 1);
   }
   if (c0 >= 0x80) {
     char32_t cp;
@@ -495,26 +524,199 @@ DecodeStep DecodeInput(std::string_view bytes, bool atEnd, DecoderState& state, 
   return Decode(bytes, atEnd, state, ev, 0);
 }
 
+// ---------------------------------------------------------------- pasted text
+
+std::string PastedToCp437(std::string_view bytes, const KeyCharset* charset, int& replaced) {
+  std::string out;
+  out.reserve(bytes.size());
+  replaced = 0;
+  auto put = [&](int b) {
+    // Line ends and tabs are text; other control codes would be keys, and the low glyphs of
+    // the code page (a pasted smiley) would be control codes in the script.
+    if (b == '\r' || b == '\n' || b == '\t' || (b >= 32 && b != 127)) {
+      out += static_cast<char>(b);
+    } else {
+      out += '?';
+      ++replaced;
+    }
+  };
+  const bool eightBit = charset && !charset->utf8;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      put(c);
+      ++i;
+    } else if (eightBit) {
+      const int b = charset->high[c - 0x80];
+      put(b == 0 ? -1 : b);
+      ++i;
+    } else {
+      char32_t cp = 0;
+      const DecodeStep u = ReadUtf8(bytes.substr(i), cp);
+      if (u.status == DecodeStatus::Event) {
+        put(UnicodeToCp437(cp));
+        i += u.used;
+      } else {
+        put(-1);  // a broken character: its bytes are one '?'
+        i += std::max<size_t>(u.used, 1);
+        if (u.status == DecodeStatus::Incomplete) break;
+      }
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- the decoder
+
+namespace {
+constexpr std::string_view kPasteStart = "\x1B[200~", kPasteEnd = "\x1B[201~";
+}
+
+void InputDecoder::Reset() {
+  buffer_.clear();
+  pos_ = 0;
+  std::string().swap(paste_);
+  mode_ = Mode::Keys;
+  pasteTooLong_ = false;
+  skipCsi_ = false;
+  state_.heldButtons = 0;
+}
+
 void InputDecoder::Feed(std::string_view bytes, int64_t nowMs) {
   if (bytes.empty()) return;
+  // Decoded bytes leave the front only when they are at least half of the buffer, so each byte
+  // is moved a bounded number of times however the input is cut into reads.
+  if (pos_ == buffer_.size()) {
+    buffer_.clear();
+    pos_ = 0;
+  } else if (pos_ >= 4096 && pos_ * 2 >= buffer_.size()) {
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+  }
   buffer_.append(bytes);
   lastFeedMs_ = nowMs;
 }
 
+void InputDecoder::KeepPasted(std::string_view bytes) {
+  if (pasteTooLong_) return;
+  const size_t room = kMaxPasteBytes - paste_.size();
+  if (bytes.size() > room) {
+    paste_.append(bytes.substr(0, room));
+    pasteTooLong_ = true;
+    return;
+  }
+  paste_.append(bytes);
+}
+
+void InputDecoder::EndPaste(InputEvent& ev) {
+  // A start mark inside the paste is no text of it.
+  std::string raw;
+  raw.reserve(paste_.size());
+  std::string_view rest = paste_;
+  for (size_t at; (at = rest.find(kPasteStart)) != std::string_view::npos;) {
+    raw.append(rest.substr(0, at));
+    rest.remove_prefix(at + kPasteStart.size());
+  }
+  raw.append(rest);
+  std::string().swap(paste_);
+  ev = InputEvent{};
+  ev.kind = InputEvent::Kind::Paste;
+  ev.text = PastedToCp437(raw, &charset_, ev.replaced);
+  ev.tooLong = pasteTooLong_;
+  pasteTooLong_ = false;
+  mode_ = Mode::Keys;
+}
+
+bool InputDecoder::PasteStep(InputEvent& ev, int64_t nowMs) {
+  std::string_view rest = std::string_view(buffer_).substr(pos_);
+  const size_t end = rest.find(kPasteEnd);
+  if (end != std::string_view::npos) {
+    KeepPasted(rest.substr(0, end));
+    pos_ += end + kPasteEnd.size();
+    EndPaste(ev);
+    return true;
+  }
+  // Everything but what may be the start of the end mark is text.
+  size_t keep = 0;
+  const size_t tail = rest.size() > kPasteEnd.size() - 1 ? rest.size() - (kPasteEnd.size() - 1) : 0;
+  if (const size_t esc = rest.find('\x1B', tail); esc != std::string_view::npos) {
+    keep = rest.size() - esc;
+  }
+  KeepPasted(rest.substr(0, rest.size() - keep));
+  pos_ += rest.size() - keep;
+  if (nowMs - lastFeedMs_ < kPasteTimeoutMs) return false;
+  // The end mark never came: the paste ends with what arrived.
+  KeepPasted(std::string_view(buffer_).substr(pos_));
+  pos_ = buffer_.size();
+  EndPaste(ev);
+  return true;
+}
+
+void InputDecoder::SkipStep(int64_t nowMs) {
+  const bool atEnd = nowMs - lastFeedMs_ >= kEscapeTimeoutMs;
+  while (pos_ < buffer_.size()) {
+    const auto c = static_cast<unsigned char>(buffer_[pos_]);
+    if (skipCsi_) {
+      // A control sequence ends at its final byte; a control code starts anew.
+      if (c < 0x20 || c >= 0x7F) break;
+      ++pos_;
+      if (c >= 0x40) break;
+      continue;
+    }
+    if (c == 0x07) {
+      ++pos_;
+      break;
+    }
+    if (c == 0x1B) {
+      if (pos_ + 1 >= buffer_.size()) {
+        if (atEnd) break;  // a lone ESC after the string: Escape
+        return;            // wait for the byte after it
+      }
+      if (buffer_[pos_ + 1] == '\\') pos_ += 2;
+      break;  // ESC \ ends the string; ESC before anything else starts a new sequence
+    }
+    ++pos_;
+  }
+  if (pos_ < buffer_.size() || atEnd)
+    mode_ = Mode::Keys;  // ended, or a pause: what comes was typed
+}
+
 bool InputDecoder::Next(InputEvent& ev, int64_t nowMs) {
-  while (!buffer_.empty()) {
+  for (;;) {
+    if (mode_ == Mode::Paste) return PasteStep(ev, nowMs);
+    if (mode_ == Mode::SkipString) {
+      SkipStep(nowMs);
+      if (mode_ == Mode::SkipString) return false;
+      continue;
+    }
+    if (pos_ >= buffer_.size()) return false;
     const bool atEnd = nowMs - lastFeedMs_ >= kEscapeTimeoutMs;
-    DecodeStep step = DecodeInput(buffer_, atEnd, state_, ev);
+    const std::string_view rest = std::string_view(buffer_).substr(pos_);
+    DecodeStep step = DecodeInput(rest, atEnd, state_, ev);
     if (step.status == DecodeStatus::Incomplete) return false;
-    buffer_.erase(0, std::max<size_t>(step.used, 1));
+    const size_t used = std::max<size_t>(step.used, 1);
+    const std::string_view taken = rest.substr(0, used);
+    pos_ += used;
     if (step.status == DecodeStatus::Event) return true;
     if (step.status == DecodeStatus::Refused) ++refusals_;
+    if (step.status != DecodeStatus::Dropped) continue;
+    if (taken == kPasteStart) {
+      mode_ = Mode::Paste;
+      pasteTooLong_ = false;
+      paste_.clear();
+    } else if (taken.size() >= kMaxControlString && taken[0] == 0x1B) {
+      // A string or sequence too long to be anything typed: the rest of it goes as it comes.
+      mode_ = Mode::SkipString;
+      skipCsi_ = taken[1] == '[';
+    }
   }
-  return false;
 }
 
 int InputDecoder::MsUntilTimeout(int64_t nowMs) const {
-  if (buffer_.empty()) return -1;
+  if (mode_ == Mode::Paste) {
+    return static_cast<int>(std::max<int64_t>(0, lastFeedMs_ + kPasteTimeoutMs - nowMs));
+  }
+  if (!HasPendingBytes()) return -1;
   return static_cast<int>(std::max<int64_t>(0, lastFeedMs_ + kEscapeTimeoutMs - nowMs));
 }
 

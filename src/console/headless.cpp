@@ -56,6 +56,26 @@ HeadlessBackend& HeadlessBackend::Click(int row, int col, int button) {
   return Release(row, col, button);
 }
 
+HeadlessBackend& HeadlessBackend::Wheel(int row, int col, int step) {
+  Item it;
+  it.ev.kind = InputEvent::Kind::Wheel;
+  it.ev.row = row;
+  it.ev.col = col;
+  it.ev.wheel = step < 0 ? -1 : 1;
+  script_.push_back(it);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::Paste(const std::string& text, int replaced, bool tooLong) {
+  Item it;
+  it.ev.kind = InputEvent::Kind::Paste;
+  it.ev.text = text;
+  it.ev.replaced = replaced;
+  it.ev.tooLong = tooLong;
+  script_.push_back(it);
+  return *this;
+}
+
 HeadlessBackend& HeadlessBackend::Wait(int ticks) {
   return WaitMs(static_cast<int>((static_cast<int64_t>(ticks) * 10000 + 181) / 182));
 }

@@ -30,6 +30,10 @@ class HeadlessBackend : public Display, public InputSource {
   HeadlessBackend& Release(int row, int col, int button = 7);
   HeadlessBackend& Move(int row, int col);
   HeadlessBackend& Click(int row, int col, int button = 1);
+  // A step of the mouse wheel at a cell: -1 up, 1 down.
+  HeadlessBackend& Wheel(int row, int col, int step);
+  // A paste of text (code page 437 bytes), as the decoder gives it.
+  HeadlessBackend& Paste(const std::string& text, int replaced = 0, bool tooLong = false);
   // The events after this one arrive only when the program has waited this long.
   HeadlessBackend& Wait(int ticks);
   HeadlessBackend& WaitMs(int ms);

@@ -21,6 +21,9 @@ constexpr int CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118, Ct
 constexpr int ShiftTab = 15;
 constexpr int AltBackspace = 14;
 constexpr int CtrlTwo = 3;  // Ctrl-2 (NUL) arrives as 0, 3.
+// Codes no PC key has, for input the PC did not know: a paste (its text is Console::TakePaste)
+// and a step of the mouse wheel. Only callers that ask for them get them (Console::PollKey).
+constexpr int Paste = 240, WheelUp = 241, WheelDown = 242;
 // Alt with letters (the PC's scan codes of the letter keys).
 constexpr int AltQ = 16, AltW = 17, AltE = 18, AltR = 19, AltT = 20, AltY = 21, AltU = 22,
               AltI = 23, AltO = 24, AltP = 25, AltA = 30, AltS = 31, AltD = 32, AltF = 33,

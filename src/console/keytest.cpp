@@ -74,6 +74,19 @@ std::string MouseLogLine(int row, int col, int buttons) {
   return "MOUSE " + std::to_string(row) + "," + std::to_string(col) + " " + std::to_string(buttons);
 }
 
+std::string PasteLogLine(const std::string& text, int replaced, bool tooLong) {
+  int lines = text.empty() ? 0 : 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+      if (i + 1 < text.size()) ++lines;
+    }
+  }
+  std::string line = "PASTE " + std::to_string(lines) + "L " + std::to_string(text.size()) + "B";
+  if (replaced) line += " " + std::to_string(replaced) + "?";
+  if (tooLong) line += " LONG";
+  return line;
+}
+
 void RunKeyTest(Console& con) {
   int present = 0;
   con.InitMouse(present);
@@ -87,6 +100,11 @@ void RunKeyTest(Console& con) {
     if (ev.kind == InputEvent::Kind::Key) {
       Log(con, KeyLogLine(ev.key, ev.shift, ev.alt));
       ended = ev.key == ExtKey(scan::AltF1);
+    } else if (ev.kind == InputEvent::Kind::Wheel) {
+      Log(con, "WHEEL " + std::to_string(ev.row) + "," + std::to_string(ev.col) +
+                   (ev.wheel < 0 ? " UP" : " DOWN"));
+    } else if (ev.kind == InputEvent::Kind::Paste) {
+      Log(con, PasteLogLine(ev.text, ev.replaced, ev.tooLong));
     } else {
       Log(con, MouseLogLine(ev.row, ev.col, ev.buttons));
     }

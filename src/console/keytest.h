@@ -21,6 +21,10 @@ std::string KeyLogLine(const std::string& key, bool shift, bool alt);
 // A mouse event as the log shows it: "MOUSE row,col buttons".
 std::string MouseLogLine(int row, int col, int buttons);
 
+// A paste as the log shows it: "PASTE 20L 613B" (its lines and bytes), with " 3?" for characters
+// stored as '?' and " LONG" when it was too long to keep.
+std::string PasteLogLine(const std::string& text, int replaced, bool tooLong);
+
 // Draws the screen and logs events until Alt+F1.
 void RunKeyTest(Console& con);
 

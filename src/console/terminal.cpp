@@ -448,7 +448,7 @@ void TerminalBackend::Resume(Screen& screen) {
   repaintAll_ = true;
   screen.MarkAllDirty();
   // Bytes typed while the terminal was away were meant for the other program.
-  decoder_ = InputDecoder();
+  decoder_.Reset();
   tcflush(impl_->config.inFd, TCIFLUSH);
 }
 
@@ -487,10 +487,22 @@ void TerminalBackend::ReadAvailable(int timeoutMs) {
 bool TerminalBackend::NextEvent(InputEvent& ev) {
   if (TerminationRequested()) throw InputClosed();
   if (suspended_) return false;
-  ReadAvailable(0);
-  if (TerminationRequested()) throw InputClosed();
-  const bool got = decoder_.Next(ev, NowMs());
-  if (int refused = decoder_.TakeRefusals(); refused > 0 && !impl_->config.quiet) Bell();
+  // More is read only when what was read is used up, so a flood waits in the terminal rather
+  // than in memory.
+  bool got = decoder_.Next(ev, NowMs());
+  if (!got) {
+    ReadAvailable(0);
+    if (TerminationRequested()) throw InputClosed();
+    got = decoder_.Next(ev, NowMs());
+  }
+  if (decoder_.TakeRefusals() > 0 && !impl_->config.quiet) {
+    // One bell a second at most, however many refused characters a paste brings.
+    const int64_t now = NowMs();
+    if (lastRefusalBellMs_ < 0 || now - lastRefusalBellMs_ >= 1000 || now < lastRefusalBellMs_) {
+      Bell();
+      lastRefusalBellMs_ = now;
+    }
+  }
   return got;
 }
 

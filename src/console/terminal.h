@@ -87,6 +87,7 @@ class TerminalBackend : public Display, public InputSource {
   bool suspended_ = false;
   bool restored_ = false;
   int shownShape_ = -1;
+  int64_t lastRefusalBellMs_ = -1;
 };
 
 // Sets the terminal up, builds the screen and the console on it, runs body, and gives the

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/keys.h"
@@ -11,9 +13,22 @@ namespace tessaly {
 namespace {
 
 // An event as text: "0,77 S" (key codes, then S/A/C for the modifiers reported), or
-// "M row,col held pressed", "drop", "bell". Several events are joined by " | ".
+// "M row,col held pressed", "W row,col step" (the wheel), "P text" (a paste), "drop", "bell".
+// Several events are joined by " | ".
+std::string Printable(const std::string& s);
+
 std::string Describe(const InputEvent& ev) {
   std::string out;
+  if (ev.kind == InputEvent::Kind::Wheel) {
+    return "W " + std::to_string(ev.row) + "," + std::to_string(ev.col) + " " +
+           std::to_string(ev.wheel);
+  }
+  if (ev.kind == InputEvent::Kind::Paste) {
+    out = "P " + Printable(ev.text);
+    if (ev.replaced) out += " r=" + std::to_string(ev.replaced);
+    if (ev.tooLong) out += " long";
+    return out;
+  }
   if (ev.kind == InputEvent::Kind::Mouse) {
     return "M " + std::to_string(ev.row) + "," + std::to_string(ev.col) + " " +
            std::to_string(ev.buttons) + " " + std::to_string(ev.pressed);
@@ -264,9 +279,14 @@ const std::vector<Row>& Table() {
       {"xterm tmux", "\x1B[<0;3;4M\x1B[<32;4;4M\x1B[<32;5;6M\x1B[<0;5;6m",
        "M 4,3 1 1 | M 4,4 1 0 | M 6,5 1 0 | M 6,5 0 0"},
       {"xterm tmux", "\x1B[<0;3;4M\x1B[<2;3;4M\x1B[<0;3;4m", "M 4,3 1 1 | M 4,3 3 2 | M 4,3 2 0"},
-      {"xterm tmux", "\x1B[<4;10;5M", "M 5,10 1 1"},  // Shift+click: still a left click
-      {"xterm tmux", "\x1B[<64;10;5M", "drop"},       // wheel
-      {"xterm tmux", "\x1B[<65;10;5M", "drop"},
+      {"xterm tmux", "\x1B[<4;10;5M", "M 5,10 1 1"},   // Shift+click: still a left click
+      {"xterm tmux", "\x1B[<64;10;5M", "W 5,10 -1"},   // the wheel, up
+      {"xterm tmux", "\x1B[<65;10;5M", "W 5,10 1"},    // and down
+      {"xterm tmux", "\x1B[<5;10;5M", "M 5,10 4 4"},   // Shift+middle: still the middle button
+      {"xterm tmux", "\x1B[<68;10;5M", "W 5,10 -1"},   // Shift+wheel
+      {"xterm tmux", "\x1B[<66;10;5M", "drop"},        // sideways
+      {"xterm tmux", "\x1B[<96;10;5M", "drop"},        // wheel bit with motion: no step
+      {"xterm tmux", "\x1B[<128;10;5M", "drop"},       // buttons 8 and up
       {"xterm tmux", "\x1B[<35;10;5M", "M 5,10 0 0"},  // motion, no button
       {"xterm tmux", "\x1B[<0;10M", "drop"},
       {"xterm tmux", "\x1B[<0;0;5M", "drop"},
@@ -276,7 +296,8 @@ const std::vector<Row>& Table() {
       {"old xterm", "\x1B[M\x20\x2A\x25\x1B[M\x23\x2A\x25", "M 5,10 1 1 | M 5,10 0 0"},
       {"old xterm", "\x1B[M\x22\x21\x21", "M 1,1 2 2"},
       {"old xterm", "\x1B[M\x20\x21\x21\x1B[M\x40\x22\x21", "M 1,1 1 1 | M 1,2 1 0"},
-      {"old xterm", "\x1B[M\x60\x21\x21", "drop"},
+      {"old xterm", "\x1B[M\x60\x21\x21", "W 1,1 -1"},
+      {"old xterm", "\x1B[M\x61\x21\x21", "W 1,1 1"},
       {"old xterm", "\x1B[M\x20\x21", "drop"},
       // Unknown and broken sequences: dropped whole, nothing typed.
       {"unknown", "\x1B[99~", "drop"},
@@ -300,6 +321,15 @@ const std::vector<Row>& Table() {
       {"alt", "\x1B]ab\r", "drop | 97 | 98 | 13"},  // Alt+], then keys typed after it
       {"alt", "\x1B]\x1B[A", "drop | 0,72"},
       {"alt", "\x1B]x\x1B[A", "drop | 120 | 0,72"},
+      // Device control strings (ESC P ... ESC \): dropped whole; ESC P alone is Alt+Shift+P.
+      {"xterm", "\x1BP1$r0m\x1B\\z", "drop | 122"},
+      {"xterm", "\x1BP>|XTerm(379)\x1B\\", "drop"},
+      {"alt", "\x1BP", "0,25 SA"},
+      {"alt", "\x1BPx\r", "0,25 SA | 120 | 13"},  // Alt+Shift+P, then keys typed after it
+      {"alt", "\x1BP\x1B[A", "0,25 SA | 0,72"},
+      // A string far too long to hold back: that much of it goes, never typed.
+      {"broken", "\x1B]" + std::string(kMaxControlString - 2, 'a'), "drop"},
+      {"broken", "\x1BP" + std::string(kMaxControlString - 2, 'a') + "b", "drop | 98"},
       {"unknown", "\x1BO", "0,24 SA"},  // ESC O alone is Alt+Shift+O
       {"unknown", "\x1BOz", "drop"},
       {"unknown", "\x1B[[Z", "drop"},
@@ -388,6 +418,163 @@ TEST(Decoder, RefusedCharactersAreCountedForTheBell) {
   EXPECT_FALSE(d.Next(ev, 0));
   EXPECT_EQ(d.TakeRefusals(), 2);
   EXPECT_EQ(d.TakeRefusals(), 0);
+}
+
+// Reads as the terminal delivers them, each at a time in ms, and what comes out, events joined
+// by " | ". After the last read time runs on until every timeout has passed.
+struct Reads {
+  std::vector<std::pair<int64_t, std::string>> reads;
+};
+
+std::string DecodeReads(const Reads& r, const KeyCharset& charset = KeyCharset()) {
+  InputDecoder d(charset);
+  std::string out;
+  auto drain = [&](int64_t now) {
+    InputEvent ev;
+    while (d.Next(ev, now)) out += (out.empty() ? "" : " | ") + Describe(ev);
+  };
+  int64_t now = 0;
+  for (const auto& [at, bytes] : r.reads) {
+    now = at;
+    drain(now);  // the time passed before the read came
+    d.Feed(bytes, now);
+    drain(now);
+  }
+  drain(now + kEscapeTimeoutMs);
+  drain(now + kPasteTimeoutMs);
+  if (d.HasPendingBytes()) out += " | HELD";
+  return out;
+}
+
+struct ReadsRow {
+  const char* what;
+  Reads reads;
+  const char* expect;
+};
+
+TEST(Decoder, BracketedPaste) {
+  const std::string start = "\x1B[200~", end = "\x1B[201~";
+  const ReadsRow rows[] = {
+      {"one read", {{{0, start + "ab\r\n  cd" + end + "x"}}}, "P ab\\x0D\\x0A  cd | 120"},
+      {"keys and marks inside are text",
+       {{{0, start + "\x1B[A\t\x1B[1;5C" + end}}},
+       "P ?[A\\x09?[1;5C r=2"},
+      {"split across reads",
+       {{{0, "\x1B[20"}, {1, "0~ab"}, {2, "c\x1B[2"}, {3, "01~z"}}},
+       "P abc | 122"},
+      {"a character split across reads", {{{0, start + "\xC3"}, {1, "\xA9" + end}}}, "P \\x82"},
+      {"an ESC that is not the end mark", {{{0, start + "a\x1B"}, {1, "x" + end}}}, "P a?x r=1"},
+      {"nested start mark", {{{0, start + "a" + start + "b" + end + "c" + end}}}, "P ab | 99"},
+      {"no code page form",
+       {{{0, start + "\xE2\x82\xAC\xE2\x94\x80\xE2\x98\xBA" + end}}},
+       "P ?\\xC4? r=2"},
+      {"broken UTF-8", {{{0, start + "\xFF" + "a\xC3" + end}}}, "P ?a? r=2"},
+      {"an end mark alone", {{{0, end + "a"}}}, "97"},
+      {"empty", {{{0, start + end}}}, "P "},
+      {"never ended: ends after a pause",
+       {{{0, start + "abc"}, {kPasteTimeoutMs + 10, "d"}}},
+       "P abc | 100"},
+      {"a slow paste within the pause",
+       {{{0, start + "ab"}, {kPasteTimeoutMs - 10, "c" + end}}},
+       "P abc"},
+  };
+  for (const ReadsRow& row : rows) EXPECT_EQ(DecodeReads(row.reads), row.expect) << row.what;
+}
+
+TEST(Decoder, APasteTooLongToKeepIsMarked) {
+  InputDecoder d;
+  InputEvent ev;
+  d.Feed("\x1B[200~", 0);
+  const std::string chunk(4096, 'x');
+  for (size_t fed = 0; fed < kMaxPasteBytes + 100000; fed += chunk.size()) {
+    d.Feed(chunk, 0);
+    EXPECT_FALSE(d.Next(ev, 0));
+  }
+  d.Feed("\x1B[201~a", 0);
+  ASSERT_TRUE(d.Next(ev, 0));
+  EXPECT_EQ(ev.kind, InputEvent::Kind::Paste);
+  EXPECT_TRUE(ev.tooLong);
+  EXPECT_EQ(ev.text.size(), kMaxPasteBytes);
+  ASSERT_TRUE(d.Next(ev, 0));
+  EXPECT_EQ(ev.key, "a");
+}
+
+// A megabyte arriving as the terminal reads it (4 KB at a time, decoded before the next read):
+// what the decoder holds stays bounded, for keys, for a paste and for an endless string.
+TEST(Decoder, AFloodIsHeldInBoundedMemory) {
+  struct Case {
+    const char* what;
+    std::string head, body, tail;
+    size_t events;   // events out
+    size_t maxHeld;  // bytes held at most
+  };
+  const size_t mb = 1 << 20;
+  const Case cases[] = {
+      {"typed", "", "abc\r", "", mb, 64 * 1024},
+      {"pasted", "\x1B[200~", "abc\r", "\x1B[201~", 1, 3 * mb},
+      {"an operating-system string", "\x1B]", "abcd", "\x07", 0, 2 * kMaxControlString + 64 * 1024},
+      {"a device control string", "\x1BP", "abcd", "\x1B\\", 0, 2 * kMaxControlString + 64 * 1024},
+      {"a control sequence", "\x1B[", "1234", "~", 0, 2 * kMaxControlString + 64 * 1024},
+  };
+  for (const Case& c : cases) {
+    InputDecoder d;
+    InputEvent ev;
+    std::string all = c.head;
+    while (all.size() < mb) all += c.body;
+    all.resize(mb - c.tail.size());
+    all += c.tail;
+    size_t events = 0, held = 0;
+    for (size_t at = 0; at < all.size(); at += 4096) {
+      d.Feed(std::string_view(all).substr(at, 4096), 0);
+      while (d.Next(ev, 0)) ++events;
+      held = std::max(held, d.HeldBytes());
+    }
+    while (d.Next(ev, kPasteTimeoutMs)) ++events;
+    d.Feed("z", kPasteTimeoutMs);
+    ASSERT_TRUE(d.Next(ev, kPasteTimeoutMs)) << c.what;  // and then keys again
+    EXPECT_EQ(ev.key, "z") << c.what;
+    EXPECT_EQ(events, c.events) << c.what;
+    EXPECT_LE(held, c.maxHeld) << c.what;
+  }
+}
+
+// A string without its end, then a pause: the keys typed after the pause are keys.
+TEST(Decoder, AnEndlessStringEndsAtAPause) {
+  InputDecoder d;
+  InputEvent ev;
+  const std::string chunk(4096, 'q');
+  d.Feed("\x1B]", 0);
+  for (int i = 0; i < 40; ++i) {
+    d.Feed(chunk, i);
+    EXPECT_FALSE(d.Next(ev, i));
+  }
+  EXPECT_EQ(d.MsUntilTimeout(40), kEscapeTimeoutMs - 1);
+  EXPECT_FALSE(d.Next(ev, 39 + kEscapeTimeoutMs));
+  EXPECT_FALSE(d.HasPendingBytes());
+  d.Feed("\x1B[A", 100);
+  ASSERT_TRUE(d.Next(ev, 100));
+  EXPECT_EQ(ev.key, ExtKey(scan::Up));
+}
+
+// In a terminal of an 8-bit character set its bytes are its characters.
+TEST(Decoder, KeysOfAnEightBitCharacterSet) {
+  KeyCharset latin1;
+  latin1.utf8 = false;
+  latin1.high[0xE9 - 0x80] = 0x82;  // é
+  latin1.high[0xA3 - 0x80] = 0x9C;  // £
+  const ReadsRow rows[] = {
+      {"é", {{{0, "\xE9"}}}, "130"},
+      {"£ then a",
+       {{{0,
+          "\xA3"
+          "a"}}},
+       "156 | 97"},
+      {"no form", {{{0, "\xA4"}}}, ""},
+      {"Alt with it", {{{0, "\x1B\xE9"}}}, ""},
+      {"pasted", {{{0, "\x1B[200~\xE9\xA4\x1B[201~"}}}, "P \\x82? r=1"},
+  };
+  for (const ReadsRow& row : rows)
+    EXPECT_EQ(DecodeReads(row.reads, latin1), row.expect) << row.what;
 }
 
 // Whatever bytes come, the decoder always moves on and never types a byte of an escape

@@ -62,6 +62,46 @@ TEST(Keyboard, FlushDiscardsKeysBehindAMouseReport) {
   EXPECT_EQ(h.con.FlushAndReadKey(), 'c');
 }
 
+// An input source with a flood of keys waiting: it counts what the console takes from it, and
+// ends a run once the flood is used up, as the headless script does.
+class FloodSource : public InputSource {
+ public:
+  explicit FloodSource(long keys) : left_(keys) {}
+  bool NextEvent(InputEvent& ev) override {
+    if (left_ == 0) return false;
+    --left_;
+    ++taken_;
+    ev = InputEvent{};
+    ev.key = "x";
+    return true;
+  }
+  void WaitForInput(int) override {
+    if (left_ == 0) throw InputExhausted();
+  }
+  int64_t NowMs() override { return 0; }
+  void SleepMs(int) override {}
+  long taken() const { return taken_; }
+  long left() const { return left_; }
+
+ private:
+  long left_, taken_ = 0;
+};
+
+// A megabyte of keys waiting: the console reads a bounded way ahead of what is used, so the
+// flood waits at its source; a flush still discards every key of it.
+TEST(Keyboard, AFloodIsReadOnlyAsFarAsItIsUsed) {
+  Screen screen(25);
+  HeadlessBackend display;
+  FloodSource source(1 << 20);
+  Console con(screen, display, source);
+  for (long i = 1; i <= 1000; ++i) {
+    ASSERT_EQ(con.PollKey(), "x");
+    EXPECT_LE(source.taken(), i + static_cast<long>(Console::kReadAhead));
+  }
+  EXPECT_THROW(con.FlushAndReadKey(), InputExhausted);
+  EXPECT_EQ(source.left(), 0);
+}
+
 TEST(Keyboard, ShiftAndAltFollowTheLastKeyRead) {
   HeadlessConsole h;
   h.io.Ext(scan::Right, true).Ext(scan::AltS, false, true).Key("x");

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -170,6 +171,25 @@ TEST_F(TerminalTest, ACharacterWithoutACodePageFormRingsTheBell) {
   InputEvent ev;
   EXPECT_FALSE(Next(*b, ev));
   EXPECT_EQ(pty_.Output(), "\a");
+}
+
+// A paste full of characters the code page lacks rings once, not once a character.
+TEST_F(TerminalTest, RefusedCharactersRingAtMostOnceASecond) {
+  auto b = Open();
+  pty_.Output();
+  std::string euros;
+  for (int i = 0; i < 200; ++i) euros += "\xE2\x82\xAC";
+  InputEvent ev;
+  for (int burst = 0; burst < 3; ++burst) {
+    pty_.Type(euros);
+    while (b->NextEvent(ev)) {
+    }
+    b->WaitForInput(20);
+    while (b->NextEvent(ev)) {
+    }
+  }
+  const std::string out = pty_.Output();
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1) << ::testing::PrintToString(out);
 }
 
 TEST_F(TerminalTest, CellsGoOutAsGlyphsNeverAsControlCodes) {
