@@ -54,11 +54,22 @@ struct SignalBlock {
   bool haveSaved = false;
   volatile sig_atomic_t hangUp = 0;
   volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t stopAsked = 0;  // SIGTSTP: give the terminal back, then stop
+  volatile sig_atomic_t continued = 0;  // SIGCONT: take the terminal again
+  volatile sig_atomic_t givenAway = 0;  // another program has the terminal (Suspend)
 };
 SignalBlock* g_signals = nullptr;
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGINT, SIGQUIT};
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Signals that end the program the way a hang-up does: the edit kept, the terminal given back.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPWR};
+// Caught and dropped, so that the write that caused them fails with EPIPE or EFBIG (a save that
+// hits the file-size limit is then a failed save); caught rather than ignored, so a program
+// started later gets the default back.
+constexpr int kQuietSignals[] = {SIGPIPE, SIGXFSZ};
+// Job control: the stop is the program's own SIGSTOP, since the kernel drops a default SIGTSTP
+// in an orphaned process group (as under tmux).
+constexpr int kJobSignals[] = {SIGTSTP, SIGCONT};
 
 void RestoreFromHandler() {
   SignalBlock* b = g_signals;
@@ -79,6 +90,34 @@ void OnEndSignal(int) {
     b->hangUp = 1;
     const int saved = errno;
     char c = 'h';
+    if (write(b->pipeWrite, &c, 1) < 0) {
+    }
+    errno = saved;
+  }
+}
+
+void OnQuietSignal(int) {}
+
+void OnStop(int) {
+  SignalBlock* b = g_signals;
+  const int saved = errno;
+  if (!b || b->givenAway) {
+    // The terminal is not ours at the moment: nothing to give back first.
+    raise(SIGSTOP);
+  } else {
+    b->stopAsked = 1;
+    char c = 's';
+    if (write(b->pipeWrite, &c, 1) < 0) {
+    }
+  }
+  errno = saved;
+}
+
+void OnContinue(int) {
+  if (SignalBlock* b = g_signals) {
+    b->continued = 1;
+    const int saved = errno;
+    char c = 'c';
     if (write(b->pipeWrite, &c, 1) < 0) {
     }
     errno = saved;
@@ -253,6 +292,12 @@ TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(i
     for (int s : kFatalSignals) sigaction(s, &sa, &m.oldActions[s]);
     sa.sa_handler = OnEndSignal;
     for (int s : kEndSignals) sigaction(s, &sa, &m.oldActions[s]);
+    sa.sa_handler = OnQuietSignal;
+    for (int s : kQuietSignals) sigaction(s, &sa, &m.oldActions[s]);
+    sa.sa_handler = OnStop;
+    sigaction(SIGTSTP, &sa, &m.oldActions[SIGTSTP]);
+    sa.sa_handler = OnContinue;
+    sigaction(SIGCONT, &sa, &m.oldActions[SIGCONT]);
     sa.sa_handler = OnResize;
     sa.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &sa, &m.oldActions[SIGWINCH]);
@@ -289,6 +334,8 @@ void TerminalBackend::Restore() {
   if (m.handlersInstalled) {
     for (int s : kFatalSignals) sigaction(s, &m.oldActions[s], nullptr);
     for (int s : kEndSignals) sigaction(s, &m.oldActions[s], nullptr);
+    for (int s : kQuietSignals) sigaction(s, &m.oldActions[s], nullptr);
+    for (int s : kJobSignals) sigaction(s, &m.oldActions[s], nullptr);
     sigaction(SIGWINCH, &m.oldActions[SIGWINCH], nullptr);
     m.handlersInstalled = false;
     if (g_signals == &m.signals) g_signals = nullptr;
@@ -408,14 +455,12 @@ void TerminalBackend::Bell() {
   WriteAll(impl_->config.outFd, "\a", 1);
 }
 
-void TerminalBackend::Suspend() {
-  if (suspended_ || restored_) return;
+void TerminalBackend::GiveBack() {
   Impl& m = *impl_;
   WriteAll(m.config.outFd, kMouseOff, sizeof kMouseOff - 1);
   if (!m.cursorReset.empty()) WriteAll(m.config.outFd, m.cursorReset.data(), m.cursorReset.size());
   endwin();
   if (m.signals.haveSaved) tcsetattr(m.config.outFd, TCSANOW, &m.signals.saved);
-  suspended_ = true;
 }
 
 void TerminalBackend::WriteNote(const std::string& text, int attr) {
@@ -435,9 +480,7 @@ void TerminalBackend::WriteNote(const std::string& text, int attr) {
   WriteAll(impl_->config.outFd, out.data(), out.size());
 }
 
-void TerminalBackend::Resume(Screen& screen) {
-  if (!suspended_ || restored_) return;
-  suspended_ = false;
+void TerminalBackend::TakeAgain() {
   reset_prog_mode();
   raw();
   noecho();
@@ -446,6 +489,21 @@ void TerminalBackend::Resume(Screen& screen) {
   shownShape_ = -1;
   CheckSize();
   repaintAll_ = true;
+}
+
+void TerminalBackend::Suspend() {
+  if (suspended_ || restored_) return;
+  GiveBack();
+  suspended_ = true;
+  impl_->signals.givenAway = 1;
+}
+
+void TerminalBackend::Resume(Screen& screen) {
+  if (!suspended_ || restored_) return;
+  suspended_ = false;
+  impl_->signals.givenAway = 0;
+  impl_->signals.continued = 0;  // the terminal is taken again here anyway
+  TakeAgain();
   screen.MarkAllDirty();
   // Bytes typed while the terminal was away were meant for the other program.
   decoder_.Reset();
@@ -464,6 +522,20 @@ void TerminalBackend::HandleSignals() {
   if (m.signals.resized) {
     m.signals.resized = 0;
     if (!suspended_ && !restored_) CheckSize();
+  }
+  if (suspended_ || restored_) return;
+  if (m.signals.stopAsked) {
+    m.signals.stopAsked = 0;
+    GiveBack();
+    m.signals.givenAway = 1;
+    raise(SIGSTOP);
+    // Continued: the shell may have changed the modes meanwhile.
+    m.signals.givenAway = 0;
+    m.signals.continued = 1;
+  }
+  if (m.signals.continued) {
+    m.signals.continued = 0;
+    TakeAgain();  // the next Present repaints everything
   }
 }
 

@@ -73,7 +73,12 @@ class TerminalBackend : public Display, public InputSource {
   struct Impl;
   explicit TerminalBackend(std::unique_ptr<Impl> impl);
   void ReadAvailable(int timeoutMs);
+  // Acts on the signals noted by the handlers: a resize, a stop (SIGTSTP) and a continue.
   void HandleSignals();
+  // The terminal's normal modes back (mouse off, main screen, the settings from before the
+  // start), and the program's modes again, with everything repainted at the next Present.
+  void GiveBack();
+  void TakeAgain();
   void CheckSize();
   void ShowTooSmallNotice();
   void PutRow(const Screen& screen, int row);

@@ -164,6 +164,7 @@ int ErrnoToDosError(int err) {
     case EEXIST: return doserr::kFileAlreadyExists;
     case EXDEV: return 74;
     case EBADF: return 52;
+    case EFBIG: return doserr::kDiskFull;  // past the file-size limit: no room for the file
     case ENOMEM: return 7;
     default: return doserr::kOther;
   }

@@ -217,6 +217,138 @@ TEST_P(TerminalJourney, TerminalKilledKeepsTheEditAndTheOlderRecoveryFile) {
   EXPECT_EQ(ReadFile(script), Fixture("show_written.spt"));
 }
 
+// The temporary files a save leaves beside the script when it is cut short (.SHOW1.SPT.XXXXXX).
+int TemporaryFiles(const Tree& tree) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(tree.shows()))
+    if (e.path().filename().string().rfind(".SHOW1.SPT.", 0) == 0) ++n;
+  return n;
+}
+
+// The other signals that end a program end this one as a hang-up does: the edit kept in the
+// recovery file, the terminal given back with its settings from before the start.
+TEST_P(TerminalJourney, OtherEndingSignalsKeepTheEditAndGiveTheTerminalBack) {
+  const struct {
+    int sig;
+    const char* name;
+  } cases[] = {{SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"}, {SIGALRM, "SIGALRM"},
+               {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGPWR, "SIGPWR"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    WriteFile(tree.shows() / "SHOW1.SPT", Fixture("show_written.spt"));
+    Tmux t(GetParam());
+    StartAndEdit(tree, t);
+    const int pid = ProgramPid(tree);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, c.sig), 0);
+    const std::string status = WaitStatus(tree);
+    ASSERT_FALSE(status.empty()) << t.Capture();
+    EXPECT_NE(status, "0\n");
+    EXPECT_EQ(t.Modes(), kModesOff);
+    EXPECT_EQ(ReadFile(tree.root() / "stty.after"), ReadFile(tree.root() / "stty.before"));
+    EXPECT_NE(t.Capture().find("SHOW1.SPT.SAV"), std::string::npos) << t.Capture();
+    EXPECT_EQ(ReadFile(tree.shows() / "SHOW1.SPT.SAV"), WithPause());
+    EXPECT_EQ(ReadFile(tree.shows() / "SHOW1.SPT"), Fixture("show_written.spt"));
+    EXPECT_EQ(TemporaryFiles(tree), 0);
+  }
+}
+
+// SIGPIPE is of no concern to an editor: it goes on, and ends normally later.
+TEST_P(TerminalJourney, SigpipeIsIgnored) {
+  Tree tree;
+  WriteFile(tree.shows() / "SHOW1.SPT", Fixture("show_written.spt"));
+  Tmux t(GetParam());
+  StartAndEdit(tree, t);
+  const int pid = ProgramPid(tree);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGPIPE), 0);
+  t.Literal("0");
+  ASSERT_TRUE(t.WaitWindow(10, "Pause 50")) << t.Capture();
+  t.Keys("M-F1");
+  EXPECT_EQ(WaitStatus(tree), "0\n") << t.Capture();
+  EXPECT_EQ(t.Modes(), kModesOff);
+}
+
+// The state letter of a process in /proc ('T' stopped), or 0 when it is gone.
+char ProcessState(int pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
+}
+
+// The line settings of the pane's terminal, as stty -g gives them.
+std::string PaneSettings(const Tmux& t) {
+  const std::string tty = t.Format("#{pane_tty}");
+  FILE* f = popen(("stty -g < " + tessaly::testing::Quote(tty)).c_str(), "r");
+  if (!f) return "";
+  char buf[1024];
+  std::string out;
+  while (fgets(buf, sizeof buf, f)) out += buf;
+  pclose(f);
+  return out;
+}
+
+// SIGTSTP (job control's stop, here in an orphaned process group, where the kernel would drop a
+// default one): the terminal is given back before the program stops; SIGCONT takes it again
+// with everything repainted, and the editing goes on.
+TEST_P(TerminalJourney, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  Tree tree;
+  WriteFile(tree.shows() / "SHOW1.SPT", Fixture("show_written.spt"));
+  Tmux t(GetParam());
+  StartAndEdit(tree, t);
+  const std::string modesOn = t.Modes();
+  ASSERT_NE(modesOn, kModesOff);
+  const int pid = ProgramPid(tree);
+  ASSERT_GT(pid, 0);
+
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(Eventually([&] { return ProcessState(pid) == 'T'; })) << ProcessState(pid);
+  EXPECT_TRUE(Eventually([&] { return t.Modes() == kModesOff; })) << t.Modes();
+  EXPECT_EQ(PaneSettings(t), ReadFile(tree.root() / "stty.before"));
+  // The main screen is back: the editor's text is not on it.
+  EXPECT_EQ(t.Capture().find("GOTO :LOOP"), std::string::npos) << t.Capture();
+
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  ASSERT_TRUE(t.WaitWindow(10, "Pause 5")) << t.Capture();
+  EXPECT_TRUE(Eventually([&] { return t.Modes() == modesOn; })) << t.Modes();
+  std::string screen = t.Capture();
+  EXPECT_NE(Row(screen, 2).find("F3-File  F4-Tools  F5-Effects"), std::string::npos) << screen;
+  ExpectShowWithPause(screen);
+  EXPECT_TRUE(t.WaitCursor(9, 10)) << t.Cursor();
+  t.Literal("0");
+  ASSERT_TRUE(t.WaitWindow(10, "Pause 50")) << t.Capture();
+  t.Keys("M-F1");
+  EXPECT_EQ(WaitStatus(tree), "0\n") << t.Capture();
+  EXPECT_EQ(t.Modes(), kModesOff);
+  EXPECT_EQ(ReadFile(tree.root() / "stty.after"), ReadFile(tree.root() / "stty.before"));
+}
+
+// A save that hits the file-size limit (ulimit -f) is a failed save like a full disk: the old
+// file intact, no temporary file left, the player not started, the program still running.
+TEST_P(TerminalJourney, FileSizeLimitFailsTheSave) {
+  Tree tree;
+  std::string big;
+  for (int i = 0; i < 1000; ++i)
+    big += "TEXT line " + std::to_string(i) + std::string(50, '.') + "\r\n";
+  WriteFile(tree.shows() / "SHOW1.SPT", big);
+  Tmux t(GetParam());
+  // 16 blocks are 8 KB (or 16 KB where a block is 1 KB): far less than the 63 KB script.
+  t.Start(tree,
+          "sh -c " + tessaly::testing::Quote("ulimit -f 16 && exec " + tree.Program("SHOW1")));
+  ASSERT_TRUE(t.WaitWindow(4, "TEXT line 0" + std::string(50, '.'))) << t.Capture();
+  t.Literal("X");
+  t.Keys("F10");
+  ASSERT_TRUE(t.WaitFor("Not saved (Disk is full)")) << t.Capture();
+  EXPECT_EQ(ReadFile(tree.shows() / "SHOW1.SPT"), big);
+  EXPECT_EQ(TemporaryFiles(tree), 0);
+  EXPECT_FALSE(fs::exists(tree.root() / "played" / "args.txt"));
+  EXPECT_FALSE(fs::exists(tree.shows() / "A_TEMP.$$$"));
+  t.Keys("M-F1");
+  EXPECT_EQ(WaitStatus(tree), "0\n") << t.Capture();
+  EXPECT_EQ(t.Modes(), kModesOff);
+}
+
 INSTANTIATE_TEST_SUITE_P(Terms, TerminalJourney,
                          ::testing::Values("tmux-256color", "xterm-256color"), TermName);
 
