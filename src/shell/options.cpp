@@ -35,6 +35,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    // The short forms every command-line user tries first; no script is named -h or -V
+    // unless it comes after "--".
+    if (!optionsEnd && (arg == "-h" || arg == "-V")) {
+      (arg == "-h" ? o.help : o.version) = true;
+      continue;
+    }
     if (optionsEnd || arg.size() < 2 || arg[0] != '-' || arg[1] != '-') {
       o.arguments.push_back(arg);
       continue;
@@ -109,8 +115,8 @@ std::string OptionsHelp() {
          "  --rows 25|43|50  text screen rows (the terminal must be that tall)\n"
          "  --quiet          no bell and no tunes\n"
          "  --keytest        the key and mouse diagnostic screen (Alt+F1 ends it)\n"
-         "  --help           this text\n"
-         "  --version        the program's version\n";
+         "  -h, --help       this text\n"
+         "  -V, --version    the program's version\n";
 }
 
 std::string VersionText() {

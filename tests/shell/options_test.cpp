@@ -63,6 +63,28 @@ TEST(Options, ValuesInBothForms) {
   EXPECT_EQ(o.commandTail, "--MONO");
 }
 
+TEST(Options, ShortHelpAndVersion) {
+  struct Case {
+    std::vector<const char*> args;
+    bool help, version;
+    const char* tail;
+  } cases[] = {
+      {{"-h"}, true, false, ""},
+      {{"-V"}, false, true, ""},
+      {{"show", "-h"}, true, false, "SHOW"},
+      {{"--", "-h"}, false, false, "-H"},  // after "--" a script name
+      {{"-v"}, false, false, "-V"},        // only the capital is the version
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string err;
+    ASSERT_TRUE(Parse(c.args, o, err)) << c.args[0];
+    EXPECT_EQ(o.help, c.help) << c.args[0];
+    EXPECT_EQ(o.version, c.version) << c.args[0];
+    EXPECT_EQ(o.commandTail, c.tail) << c.args[0];
+  }
+}
+
 TEST(Options, BadCommandLinesAreRefusedWithAMessage) {
   struct Case {
     std::vector<const char*> args;
@@ -84,8 +106,9 @@ TEST(Options, BadCommandLinesAreRefusedWithAMessage) {
 
 TEST(Options, HelpListsEveryOption) {
   const std::string help = OptionsHelp();
-  for (const char* opt : {"--drive X=DIR", "--player CMD", "--printer CMD", "--mono",
-                          "--rows 25|43|50", "--quiet", "--keytest", "--help", "--version"}) {
+  for (const char* opt :
+       {"--drive X=DIR", "--player CMD", "--printer CMD", "--mono", "--rows 25|43|50", "--quiet",
+        "--keytest", "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
   }
 }
