@@ -147,6 +147,7 @@ int ErrnoToDosError(int err) {
     case EACCES:
     case EPERM:
     case EISDIR:  // opening a directory as a file, as DOS answered it
+    case ELOOP:   // a link loop: the name is there, but no file can be reached through it
       return doserr::kAccessDenied;
     case EROFS: return doserr::kWriteProtect;
     case ENOSPC:

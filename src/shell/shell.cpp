@@ -121,6 +121,12 @@ void Shell::StartUp() {
     s.ExitKey = "NOPE";
     loaded = LoadScript();
     s.ExitKey.clear();
+  } else if (!s.ScriptPath.empty()) {
+    // A directory on the way that cannot be read (a link loop, no permission) is no missing
+    // script: say why it was not loaded. Only a name that is simply not there goes unmentioned.
+    const int err = dos_.DosErrorCode();
+    if (err != doserr::kNone && err != doserr::kFileNotFound && err != doserr::kPathNotFound)
+      ShowStatusMessage("Not loaded (" + ErrorText(err) + "): " + s.ScriptPath);
   }
   // A script that is missing (or could not be read) is not taken over: editing starts on an
   // empty WORKING.SPT, so a later save cannot replace the unread file with an empty one.

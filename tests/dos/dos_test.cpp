@@ -479,7 +479,7 @@ TEST(DosErrors, HostErrnoMapping) {
     int err, number;
   } cases[] = {
       {ENOENT, 53},    {ENOTDIR, 76},      {EACCES, 75}, {EPERM, 75},   {EROFS, 70},   {ENOSPC, 61},
-      {EMFILE, 78},    {ENAMETOOLONG, 64}, {EIO, 57},    {EINVAL, 127}, {ELOOP, 127},  {0, 0},
+      {EMFILE, 78},    {ENAMETOOLONG, 64}, {EIO, 57},    {EINVAL, 127}, {ELOOP, 75},   {0, 0},
       {ENOMEDIUM, 71}, {EMEDIUMTYPE, 72},  {ENODEV, 68}, {ENXIO, 68},   {ETXTBSY, 86}, {EFBIG, 61},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrnoToDosError(c.err), c.number) << c.err;

@@ -208,6 +208,27 @@ TEST_F(ShellTest, CommandTailRules) {
   }
 }
 
+// A named script that cannot be reached is said to be so on row 25; only one that is simply
+// not there starts a new script without a word.
+TEST_F(ShellTest, AScriptBehindALinkLoopIsReportedNotTakenForMissing) {
+  ASSERT_EQ(symlink("LOOP.SPT", Path("LOOP.SPT").c_str()), 0);
+  ASSERT_EQ(symlink("LOOPDIR", Path("LOOPDIR").c_str()), 0);
+  struct Case {
+    const char* argument;
+    const char* row25;
+  } cases[] = {
+      {"LOOP", "Not loaded (Access denied): C:\\SHOWS\\LOOP.SPT"},
+      {"LOOPDIR\\X.SPT", "Not loaded (Access denied): C:\\SHOWS\\LOOPDIR\\X.SPT"},
+      {"NOPE", "C:\\SHOWS\\WORKING.SPT"},
+  };
+  for (const Case& c : cases) {
+    Run& r = Start({c.argument});
+    r.shell.StartUp();
+    EXPECT_EQ(S().ScriptPath, "C:\\SHOWS\\WORKING.SPT") << c.argument;
+    EXPECT_EQ(Row(25).substr(0, std::string(c.row25).size()), c.row25) << c.argument;
+  }
+}
+
 TEST_F(ShellTest, StartDirWithADotGetsNoExtensionAdded) {
   UseStartDir("SHOWS.V2");
   WriteFile(Path("SHOW1.SPT"), "SPT\r\n");
