@@ -8,6 +8,8 @@
 
 namespace tessaly {
 
+constexpr int64_t kMsPerDay = 24LL * 3600 * 1000;
+
 class Screen;
 
 // One decoded input event, in the order the terminal (or a test script) delivered it.
@@ -67,7 +69,7 @@ class InputSource {
   virtual bool NextEvent(InputEvent& ev) = 0;
   // Blocks until input may be there, or ms milliseconds have passed.
   virtual void WaitForInput(int ms) = 0;
-  // Milliseconds since local midnight (the source of the tick count).
+  // Milliseconds since local midnight (the source of the tick count), below kMsPerDay.
   virtual int64_t NowMs() = 0;
   // Sleeps; the headless clock just moves on.
   virtual void SleepMs(int ms) = 0;

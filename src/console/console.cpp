@@ -633,8 +633,9 @@ void Console::WaitTicks(int n) {
   for (;;) {
     int64_t now = input_.NowMs();
     int64_t tick = now * 182 / 10000;
-    if (tick >= target || tick < start) return;  // done, or past midnight
-    input_.SleepMs(static_cast<int>(std::max<int64_t>(1, TickToMs(target) - now)));
+    if (tick >= target || tick < start) return;  // done, or the count began again at midnight
+    const int64_t until = std::min(TickToMs(target), kMsPerDay);
+    input_.SleepMs(static_cast<int>(std::max<int64_t>(1, until - now)));
   }
 }
 

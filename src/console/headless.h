@@ -74,7 +74,7 @@ class HeadlessBackend : public Display, public InputSource {
   // ---- InputSource ----
   bool NextEvent(InputEvent& ev) override;
   void WaitForInput(int ms) override;
-  int64_t NowMs() override { return nowMs_; }
+  int64_t NowMs() override { return nowMs_ % kMsPerDay; }  // as the real clock
   void SleepMs(int ms) override { nowMs_ += ms > 0 ? ms : 0; }
   bool HasMouse() override { return mousePresent_; }
 

@@ -592,7 +592,7 @@ void TerminalBackend::WaitForInput(int ms) {
 int64_t TerminalBackend::NowMs() {
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - impl_->start);
-  return (impl_->startMsOfDay + elapsed.count()) % (24LL * 3600 * 1000);
+  return (impl_->startMsOfDay + elapsed.count()) % kMsPerDay;
 }
 
 void TerminalBackend::SleepMs(int ms) {

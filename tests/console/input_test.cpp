@@ -375,11 +375,11 @@ TEST(Timer, WaitTicks) {
 }
 
 TEST(Timer, WaitTicksEndsAtMidnight) {
-  HeadlessBackend io(24LL * 3600 * 1000 - 30);
+  HeadlessBackend io(kMsPerDay - 30);
   Screen s;
   Console con(s, io, io);
-  con.WaitTicks(100);  // the clock would run past midnight: it returns there
-  SUCCEED();
+  con.WaitTicks(100);  // 100 ticks would run 5.5 s past midnight: the tick count starts again
+  EXPECT_EQ(io.NowMs(), 0);
 }
 
 TEST(Timer, Pause) {
