@@ -15,6 +15,7 @@
 #include "console/headless.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "support/need.h"
 
 // ncurses keeps the block it sets up before a terminal type is known when the type turns out
 // to be unknown; nothing can free it. Under LeakSanitizer that one block is expected.
@@ -83,7 +84,7 @@ class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UseUtf8Locale();
-    if (!pty_.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+    TESSALY_NEED(pty_.ok(), "no pseudo-terminal available");
   }
   std::unique_ptr<TerminalBackend> Open(const char* term = "xterm-256color") {
     std::string error;

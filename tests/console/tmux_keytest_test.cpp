@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/need.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -39,9 +40,7 @@ const std::string kBinary = TESSALY_BINARY;
 
 class TmuxKeyTest : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  }
+  void SetUp() override { TESSALY_NEED(HaveTmux(), "tmux is not installed"); }
 };
 
 TEST_P(TmuxKeyTest, KeysMouseAndColoursComeThrough) {

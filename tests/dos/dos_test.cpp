@@ -12,45 +12,14 @@
 #include <functional>
 #include <string>
 
+#include "support/temp_tree.h"
+
 namespace tessaly {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A directory tree under /tmp, removed with everything in it at the end of the test.
-class TempTree {
- public:
-  TempTree() {
-    char tmpl[] = "/tmp/tessaly-dos-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    if (!made) throw std::runtime_error("mkdtemp failed");
-    root_ = fs::canonical(made).string();
-  }
-  ~TempTree() {
-    std::error_code ec;
-    // Make everything removable again (tests take permissions away).
-    for (auto it = fs::recursive_directory_iterator(root_, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (!it->is_symlink())
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(root_, ec);
-  }
-  const std::string& root() const { return root_; }
-  std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
-  std::string Dir(const std::string& rel) const {
-    fs::create_directories(Path(rel));
-    return Path(rel);
-  }
-  std::string File(const std::string& rel, const std::string& text = "x") const {
-    fs::create_directories(fs::path(Path(rel)).parent_path());
-    std::ofstream(Path(rel)) << text;
-    return Path(rel);
-  }
-
- private:
-  std::string root_;
-};
+using testing::TempTree;
 
 // A Dos started in root/Shows, so C: is the temporary root.
 struct ShowsFixture : ::testing::Test {
@@ -128,7 +97,7 @@ TEST(DosMounts, BadDriveOptionsAndStartDirectories) {
       << outside.StartupError();
   Dos missingMount(start, {{'D', tree.Path("nothing")}});
   EXPECT_NE(missingMount.StartupError().find("Drive D:"), std::string::npos);
-  tree.File("plain");
+  tree.Write("plain");
   Dos fileMount(start, {{'D', tree.Path("plain")}});
   EXPECT_NE(fileMount.StartupError().find("not a directory"), std::string::npos);
   Dos missingStart(tree.Path("gone"));
@@ -152,7 +121,7 @@ TEST_F(ShowsFixture, ChangeDriveErrorsKeepTheCurrentDrive) {
 }
 
 TEST_F(ShowsFixture, CaseBlindComponentsAndNewNamesAsTyped) {
-  tree.File("Shows/Pic1.PCX");
+  tree.Write("Shows/Pic1.PCX");
   tree.Dir("Shows/Sub Dir");
   EXPECT_EQ(dos.HostPath("pic1.pcx"), shows + "/Pic1.PCX");
   EXPECT_EQ(dos.HostPath("C:\\SHOWS\\PIC1.PCX"), shows + "/Pic1.PCX");
@@ -163,9 +132,9 @@ TEST_F(ShowsFixture, CaseBlindComponentsAndNewNamesAsTyped) {
 }
 
 TEST_F(ShowsFixture, ExactSpellingWinsOverACaseBlindMatch) {
-  tree.File("Shows/readme.txt", "lower");
-  tree.File("Shows/README.TXT", "upper");
-  tree.File("Shows/ReadMe.txt", "mixed");
+  tree.Write("Shows/readme.txt", "lower");
+  tree.Write("Shows/README.TXT", "upper");
+  tree.Write("Shows/ReadMe.txt", "mixed");
   EXPECT_EQ(dos.HostPath("readme.txt"), shows + "/readme.txt");
   EXPECT_EQ(dos.HostPath("ReadMe.txt"), shows + "/ReadMe.txt");
   // No exact entry: the first case-blind one in byte order, every time.
@@ -174,7 +143,7 @@ TEST_F(ShowsFixture, ExactSpellingWinsOverACaseBlindMatch) {
 }
 
 TEST_F(ShowsFixture, TrailingDotMeansNoExtension) {
-  tree.File("Shows/README");
+  tree.Write("Shows/README");
   EXPECT_EQ(dos.HostPath("C:\\SHOWS\\README."), shows + "/README");
   EXPECT_EQ(dos.FileExists("readme."), -1);
   EXPECT_EQ(dos.HostPath("NEW."), shows + "/NEW");
@@ -191,7 +160,7 @@ TEST_F(ShowsFixture, MissingFileAgainstMissingDirectory) {
   EXPECT_EQ(dos.DosErrorCode(), 76);
   EXPECT_EQ(dos.CountDirs("C:\\NODIR\\*.*"), 0);
   EXPECT_EQ(dos.DosErrorCode(), 76);
-  tree.File("Shows/plain.txt");
+  tree.Write("Shows/plain.txt");
   EXPECT_EQ(dos.FileExists("plain.txt\\x"), 0);  // a file used as a directory
   EXPECT_EQ(dos.DosErrorCode(), 76);
 
@@ -210,7 +179,7 @@ TEST_F(ShowsFixture, BadNames) {
   EXPECT_EQ(dos.DosErrorCode(), 64);
   // The old 64-character limit is gone: a long but valid name works.
   const std::string longName(100, 'L');
-  tree.File("Shows/" + longName);
+  tree.Write("Shows/" + longName);
   EXPECT_EQ(dos.FileExists(longName), -1);
   EXPECT_EQ(dos.DosErrorCode(), 0);
   dos.ChangeDir("");
@@ -272,9 +241,9 @@ TEST(WildcardMatch, Table) {
 }
 
 TEST_F(ShowsFixture, WhatCountsAsAFileOrADirectory) {
-  tree.File("Shows/a.txt");
-  tree.File("Shows/.hidden");
-  const std::string ro = tree.File("Shows/ro.txt");
+  tree.Write("Shows/a.txt");
+  tree.Write("Shows/.hidden");
+  const std::string ro = tree.Write("Shows/ro.txt");
   chmod(ro.c_str(), 0444);
   tree.Dir("Shows/Sub1");
   tree.Dir("Shows/.hdir");
@@ -309,9 +278,9 @@ TEST_F(ShowsFixture, EmptyDirectoryHasNoSubdirectories) {
 TEST_F(ShowsFixture, ListingsArePaddedInByteOrder) {
   tree.Dir("Shows/ZETA");
   tree.Dir("Shows/Alpha");
-  tree.File("Shows/b.pcx");
-  tree.File("Shows/A.PCX");
-  tree.File("Shows/c.gif");
+  tree.Write("Shows/b.pcx");
+  tree.Write("Shows/A.PCX");
+  tree.Write("Shows/c.gif");
   StringArray dirs = {"C:\\SHOWS\\*.*", std::string(12, ' '), std::string(12, ' ')};
   dos.ListDirs(dirs);
   EXPECT_EQ(dos.DosErrorCode(), 0);
@@ -328,7 +297,7 @@ TEST_F(ShowsFixture, ListingsArePaddedInByteOrder) {
 }
 
 TEST_F(ShowsFixture, ShortElementStopsTheListingWith83) {
-  for (const char* n : {"a.spt", "b.spt", "c.spt"}) tree.File(std::string("Shows/") + n);
+  for (const char* n : {"a.spt", "b.spt", "c.spt"}) tree.Write(std::string("Shows/") + n);
   StringArray files = {"*.SPT", std::string(12, '.'), std::string(11, '.'), std::string(12, '.')};
   dos.ListFiles(files);
   EXPECT_EQ(dos.DosErrorCode(), 83);
@@ -338,8 +307,8 @@ TEST_F(ShowsFixture, ShortElementStopsTheListingWith83) {
 }
 
 TEST_F(ShowsFixture, LongNamesAreListedWhole) {
-  tree.File("Shows/a very long name.spt");
-  tree.File("Shows/short.spt");
+  tree.Write("Shows/a very long name.spt");
+  tree.Write("Shows/short.spt");
   StringArray files = {"*.spt", std::string(12, ' '), std::string(12, ' ')};
   dos.ListFiles(files);
   EXPECT_EQ(dos.DosErrorCode(), 0);
@@ -386,7 +355,7 @@ TEST_F(ShowsFixture, ChangeDirPerDriveAndNeverAboveTheRoot) {
   dos.ChangeDir("\\shows\\nowhere");
   EXPECT_EQ(dos.DosErrorCode(), 76);
   EXPECT_EQ(dos.CurrentDir(""), "\\");
-  tree.File("Shows/file.txt");
+  tree.Write("Shows/file.txt");
   dos.ChangeDir("\\shows\\file.txt");
   EXPECT_EQ(dos.DosErrorCode(), 76);
   dos.ChangeDir("C:");  // the drive alone is its current directory
@@ -494,7 +463,7 @@ TEST_F(ShowsFixture, SystemServices) {
   EXPECT_EQ(serial, 0);
 
   EXPECT_EQ(dos.PrinterCommand(), "lp");
-  const std::string script = tree.File("printer.sh", "#!/bin/sh\ncat >/dev/null\n");
+  const std::string script = tree.Write("printer.sh", "#!/bin/sh\ncat >/dev/null\n");
   chmod(script.c_str(), 0755);
   dos.SetPrinterCommand(script + " -o raw");
   EXPECT_EQ(dos.PrinterReady(1), -1);
@@ -533,7 +502,7 @@ TEST(DosPermissions, AccessDeniedIs75) {
   TempTree tree;
   const std::string shows = tree.Dir("Shows");
   const std::string locked = tree.Dir("Shows/Locked");
-  tree.File("Shows/Locked/inside.spt");
+  tree.Write("Shows/Locked/inside.spt");
   // The tree must be reachable for the unprivileged user, all but the locked directory.
   chmod(tree.root().c_str(), 0755);
   chmod(shows.c_str(), 0755);
@@ -555,7 +524,7 @@ TEST_F(ShowsFixture, TenThousandFiles) {
   for (int i = 0; i < 10000; ++i) {
     std::ofstream(big + "/F" + std::to_string(100000 + i) + ".PCX");
   }
-  tree.File("Shows/Big/other.txt");
+  tree.Write("Shows/Big/other.txt");
   EXPECT_EQ(dos.CountFiles("big\\*.pcx"), 10000);
   StringArray listing(10001, std::string(12, ' '));
   listing[0] = "BIG\\*.PCX";

@@ -17,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include "support/temp_tree.h"
 #include "support/tmux_session.h"
 
 namespace journeys {
@@ -56,9 +57,6 @@ inline std::string WindowText(const std::string& screen, int r) {
 class Tree {
  public:
   Tree() {
-    std::string pattern = (fs::temp_directory_path() / "tessaly-journey-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = fs::canonical(pattern);
     WriteFile(shows() / "PIC1.PCX", "picture one");
     WriteFile(shows() / "PIC2.PCX", "picture two");
     WriteFile(shows() / "PIC3.GIF", "picture three");
@@ -95,13 +93,6 @@ class Tree {
                // The pane stays open (a dead pane reports no modes) until the test lets it go.
                "while [ ! -e \"$d/release\" ]; do sleep 0.1; done\n");
   }
-  ~Tree() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  Tree(const Tree&) = delete;
-  Tree& operator=(const Tree&) = delete;
-
   const fs::path& root() const { return root_; }
   fs::path shows() const { return root_ / "SHOWS"; }
   fs::path player() const { return root_ / "player.sh"; }
@@ -121,7 +112,8 @@ class Tree {
     WriteFile(root_ / name, text);
     fs::permissions(root_ / name, fs::perms::owner_all);
   }
-  fs::path root_;
+  tessaly::testing::TempTree tree_{"journey"};
+  const fs::path& root_ = tree_.root();
 };
 
 // A tmux server of its own for each start of the program, killed at the end.

@@ -7,15 +7,14 @@
 #include <cerrno>
 
 #include "journeys/journey_rig.h"
+#include "support/need.h"
 
 namespace journeys {
 namespace {
 
 class TerminalJourney : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  }
+  void SetUp() override { TESSALY_NEED(HaveTmux(), "tmux is not installed"); }
 };
 
 const char kNotice[] = "needs a terminal of 80 x 25";

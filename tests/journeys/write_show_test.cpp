@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "journeys/journey_rig.h"
+#include "support/need.h"
 
 namespace journeys {
 namespace {
 
 class WriteShowJourney : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  }
+  void SetUp() override { TESSALY_NEED(HaveTmux(), "tmux is not installed"); }
 };
 
 // Row 24 shows the cursor's line and column in the frame ("   6: 11").

@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "console/headless.h"
 #include "console/keys.h"
 #include "dos/dos.h"
+#include "support/temp_tree.h"
 
 namespace tessaly {
 namespace {
@@ -23,9 +25,8 @@ namespace fs = std::filesystem;
 class PickerTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/pickerXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    tree_.emplace("picker");
+    root_ = tree_->root();
     fs::create_directories(root_ / "SHOWS" / "SUB");
     fs::create_directories(root_ / "SHOWS" / "Pics");
     fs::create_directories(root_ / "OTHER");
@@ -48,9 +49,7 @@ class PickerTree : public ::testing::Test {
   }
   void TearDown() override {
     fs::current_path(saved_);
-    std::error_code ec;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
+    tree_.reset();
   }
   // A fresh tree and picker for the next case of a table.
   void Reset() {
@@ -72,6 +71,7 @@ class PickerTree : public ::testing::Test {
   }
   std::string Row(int row, int c1 = 1, int c2 = 80) { return ScreenText(h_.screen, row, c1, c2); }
 
+  std::optional<testing::TempTree> tree_;
   fs::path root_, saved_;
   HeadlessConsole h_;
   std::unique_ptr<Dos> dos_;

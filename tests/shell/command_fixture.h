@@ -20,45 +20,12 @@
 #include "dos/dos.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
+#include "support/temp_tree.h"
 
 namespace tessaly::testing {
 
-// A temporary directory removed with everything in it at the end.
-class TempTree {
- public:
-  TempTree() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessaly-cmd-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-  }
-  ~TempTree() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
-  const std::filesystem::path& root() const { return root_; }
-
-  // Writes a file (directories made as needed), relative to the root.
-  void Write(const std::string& relative, const std::string& bytes = "x") const {
-    const auto p = root_ / relative;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  bool Exists(const std::string& relative) const {
-    return std::filesystem::exists(root_ / relative);
-  }
-
- private:
-  std::filesystem::path root_;
-};
+// Where a fixture's cursor starts.
+constexpr int kStartLine = 5, kStartColumn = 3;
 
 // Makes <tmp>/SHOWS the start directory for the fixture's lifetime (the process's current
 // directory is put back afterwards).
@@ -93,8 +60,8 @@ struct CommandFixture {
     s.PictureMask = "*.PCX";
     s.ActionCode = 3;
     auto& st = s.EditorState;
-    st.cursorLine = 5;
-    st.cursorColumn = 3;
+    st.cursorLine = kStartLine;
+    st.cursorColumn = kStartColumn;
     st.topLine = 1;
     st.firstColumn = 1;
   }

@@ -4,25 +4,18 @@
 #include <map>
 
 #include "controls/colour_chart.h"
-#include "shell/command_fixture.h"
+#include "shell/builder_cases.h"
 #include "shell/menu_table.h"
 
 namespace tessaly {
 namespace {
 
+using testing::BuilderCase;
+using testing::CancelCase;
 using testing::CommandFixture;
-
-constexpr int kStartLine = 5, kStartColumn = 3;
-constexpr int kNext = -1;  // column: unchanged (the cursor went to the next line or stayed put)
-
-struct BuilderCase {
-  const char* name;
-  int menu, item;
-  std::function<void(CommandFixture&)> keys;
-  const char* line;  // written over the cursor line
-  int lineDelta;     // cursor line after the command, relative to the start
-  int column;        // cursor column after; kNext: unchanged
-};
+using testing::kNext;
+using testing::kStartColumn;
+using testing::kStartLine;
 
 const BuilderCase kCases[] = {
     // ---- Effects ----
@@ -222,31 +215,10 @@ const BuilderCase kCases[] = {
 };
 
 TEST(CommandBuilders, EachWritesItsLineOverTheCursorLineAndPlacesTheCursor) {
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    CommandFixture f;
-    f.Line(kStartLine) = "old text that the command replaces";
-    f.Line(kStartLine + 1) = "next line stays";
-    if (c.keys) c.keys(f);
-    ASSERT_TRUE(f.Run(c.menu, c.item)) << "the command asked for more input";
-    EXPECT_TRUE(f.h.io.ScriptEmpty()) << "keys left over";
-    EXPECT_EQ(f.Line(kStartLine), c.line);
-    EXPECT_EQ(f.Line(kStartLine + 1), "next line stays");
-    EXPECT_EQ(f.Line(kStartLine - 1), "");
-    EXPECT_EQ(f.st().cursorLine, kStartLine + c.lineDelta);
-    EXPECT_EQ(f.st().cursorColumn, c.column == kNext ? kStartColumn : c.column);
-    EXPECT_EQ(f.state().ActionCode, 2);
-    EXPECT_GE(f.h.con.MouseHideCount(), 1);
-  }
+  for (const auto& c : kCases) testing::ExpectBuilder(c);
 }
 
 // Each step of each builder cancelled in turn: the script and the cursor stay, ActionCode 2.
-struct CancelCase {
-  const char* name;
-  int menu, item;
-  std::function<void(CommandFixture&)> keys;
-};
-
 const CancelCase kCancelCases[] = {
     {"SHOW @ picker", 3, 1, [](CommandFixture& f) { f.CancelPicker(); }},
     {"SHOW @ Pixel Locate", 3, 1,
@@ -328,21 +300,7 @@ const CancelCase kCancelCases[] = {
 };
 
 TEST(CommandBuilders, ACancelledStepEndsTheCommandWithTheScriptUnchanged) {
-  for (const auto& c : kCancelCases) {
-    SCOPED_TRACE(c.name);
-    CommandFixture f;
-    f.Line(kStartLine) = "kept";
-    f.cmds.PixelX = 7;
-    f.cmds.PixelY = 9;
-    c.keys(f);
-    ASSERT_TRUE(f.Run(c.menu, c.item)) << "the command asked for more input";
-    EXPECT_TRUE(f.h.io.ScriptEmpty()) << "keys left over";
-    EXPECT_EQ(f.Line(kStartLine), "kept");
-    EXPECT_EQ(f.Line(kStartLine + 1), "");
-    EXPECT_EQ(f.st().cursorLine, kStartLine);
-    EXPECT_EQ(f.st().cursorColumn, kStartColumn);
-    EXPECT_EQ(f.state().ActionCode, 2);
-  }
+  for (const auto& c : kCancelCases) testing::ExpectCancelled(c);
 }
 
 TEST(CommandBuilders, CompletedStepsKeepTheirValuesWhenALaterOneIsCancelled) {

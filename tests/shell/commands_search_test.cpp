@@ -11,6 +11,7 @@
 #include "shell/command_fixture.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
+#include "support/need.h"
 #include "support/tmux_session.h"
 
 namespace tessaly {
@@ -475,7 +476,7 @@ namespace tessaly {
 namespace {
 
 TEST(EndToEnd, SearchAndPrintInARealTerminal) {
-  if (!testing::HaveTmux()) GTEST_SKIP() << "no tmux";
+  TESSALY_NEED(testing::HaveTmux(), "tmux is not installed");
   testing::TempTree tree;
   const fs::path dir = tree.root() / "SHOWS";
   fs::create_directories(dir);

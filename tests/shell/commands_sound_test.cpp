@@ -2,25 +2,17 @@
 // one writes over the cursor line, and where the cursor goes.
 #include <functional>
 
-#include "shell/command_fixture.h"
+#include "shell/builder_cases.h"
 
 namespace tessaly {
 namespace {
 
+using testing::BuilderCase;
+using testing::CancelCase;
 using testing::CommandFixture;
-
-constexpr int kStartLine = 5, kStartColumn = 3;
-constexpr int kNext = -1;  // column: unchanged
-
-struct BuilderCase {
-  const char* name;
-  int menu, item;
-  std::function<void(CommandFixture&)> keys;
-  const char* line;             // written over the cursor line
-  int lineDelta;                // cursor line after the command, relative to the start
-  int column;                   // cursor column after; kNext: unchanged
-  const char* title = nullptr;  // the picker's title, when the command asks for a file
-};
+using testing::kNext;
+using testing::kStartColumn;
+using testing::kStartLine;
 
 // The names are typed without their extension: the picker adds its mask's, so the line shows
 // which files each command offers.
@@ -80,22 +72,7 @@ const BuilderCase kCases[] = {
 };
 
 TEST(SoundAndMouseCommands, EachBuilderWritesItsLineAndPlacesTheCursor) {
-  for (const auto& c : kCases) {
-    CommandFixture f;
-    f.Line(kStartLine) = "old text of the cursor line";
-    f.Line(kStartLine + 1) = "the line after";
-    if (c.keys) c.keys(f);
-    ASSERT_TRUE(f.Run(c.menu, c.item)) << c.name;
-    EXPECT_EQ(f.Line(kStartLine), c.line) << c.name;
-    EXPECT_EQ(f.st().cursorLine, kStartLine + c.lineDelta) << c.name;
-    EXPECT_EQ(f.st().cursorColumn, c.column == kNext ? kStartColumn : c.column) << c.name;
-    EXPECT_EQ(f.state().ActionCode, 2) << c.name;
-    EXPECT_EQ(f.Line(kStartLine + 1), "the line after") << c.name;
-    EXPECT_TRUE(f.h.io.ScriptEmpty()) << c.name;
-    if (c.title) {
-      EXPECT_EQ(f.cmds.pickerTitle, c.title) << c.name;
-    }
-  }
+  for (const auto& c : kCases) testing::ExpectBuilder(c);
 }
 
 TEST(SoundAndMouseCommands, MouseSetLeavesTheCursorOnTheOneOfFifteen) {
@@ -106,24 +83,12 @@ TEST(SoundAndMouseCommands, MouseSetLeavesTheCursorOnTheOneOfFifteen) {
 }
 
 TEST(SoundAndMouseCommands, ACancelledStepLeavesTheScriptAsItWas) {
-  const struct {
-    const char* name;
-    int menu, item;
-  } cases[] = {
-      {"SBPlay", 6, 1}, {"XBPlay", 6, 2},   {"LBPlay", 6, 3},
-      {"XPlay", 6, 7},  {"CMFPlay", 6, 12}, {"Mouse Cursor list", 7, 5},
+  const auto cancel = [](CommandFixture& f) { f.CancelPicker(); };  // the picker or the list
+  const CancelCase cases[] = {
+      {"SBPlay", 6, 1, cancel}, {"XBPlay", 6, 2, cancel},   {"LBPlay", 6, 3, cancel},
+      {"XPlay", 6, 7, cancel},  {"CMFPlay", 6, 12, cancel}, {"Mouse Cursor list", 7, 5, cancel},
   };
-  for (const auto& c : cases) {
-    CommandFixture f;
-    f.Line(kStartLine) = "old text";
-    f.h.io.Key("\x1b");  // the picker or the list
-    ASSERT_TRUE(f.Run(c.menu, c.item)) << c.name;
-    EXPECT_EQ(f.Line(kStartLine), "old text") << c.name;
-    EXPECT_EQ(f.st().cursorLine, kStartLine) << c.name;
-    EXPECT_EQ(f.st().cursorColumn, kStartColumn) << c.name;
-    EXPECT_EQ(f.state().ActionCode, 2) << c.name;
-    EXPECT_TRUE(f.h.io.ScriptEmpty()) << c.name;
-  }
+  for (const auto& c : cases) testing::ExpectCancelled(c);
 }
 
 // LBPlay writes its line even when Number Entry is cancelled, with the count given last.

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/need.h"
+#include "support/temp_tree.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -20,10 +22,9 @@ using tessaly::testing::ReadFile;
 using Tmux = tessaly::testing::TmuxSession;
 
 TEST(CommandsInTmux, ShowAtThroughPickerPixelLocateAndEffectThenF10) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  std::string pattern = (fs::temp_directory_path() / "tessaly-e2e-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
+  TESSALY_NEED(HaveTmux(), "tmux is not installed");
+  const tessaly::testing::TempTree tree("e2e");
+  const fs::path& root = tree.root();
   const fs::path shows = root / "SHOWS";
   fs::create_directories(shows);
   std::ofstream(shows / "PIC1.PCX") << "picture";
@@ -61,16 +62,12 @@ TEST(CommandsInTmux, ShowAtThroughPickerPixelLocateAndEffectThenF10) {
   const std::string saved = ReadFile(shows / "WORKING.SPT");
   EXPECT_EQ(saved.substr(0, saved.find("\r\n") + 2), "SHOW @ 100,50 PIC1.PCX 14\r\n") << saved;
   EXPECT_TRUE(fs::exists(shows / "A_TEMP.$$$"));
-
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 TEST(CommandsInTmux, DosShellRunsTheUsersShellAndGivesTheScreenBack) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  std::string pattern = (fs::temp_directory_path() / "tessaly-e2e-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
+  TESSALY_NEED(HaveTmux(), "tmux is not installed");
+  const tessaly::testing::TempTree tree("e2e");
+  const fs::path& root = tree.root();
   fs::create_directories(root / "SHOWS");
 
   Tmux t("tmux-256color", "cmd-dos");
@@ -93,9 +90,6 @@ TEST(CommandsInTmux, DosShellRunsTheUsersShellAndGivesTheScreenBack) {
   const std::string screen = t.Capture();
   EXPECT_NE(screen.find("Tessaly IV"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("from-the-shell"), std::string::npos) << screen;
-
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 // The note stands alone on a cleared terminal, in light green on black, whatever the terminal

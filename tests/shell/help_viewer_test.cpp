@@ -11,6 +11,7 @@
 #include "shell/command_lists.h"
 #include "shell/menu_table.h"
 #include "support/case_name.h"
+#include "support/temp_tree.h"
 
 namespace tessaly {
 namespace {
@@ -19,14 +20,6 @@ namespace fs = std::filesystem;
 
 class HelpViewerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tessaly_help_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Writes a help file (CR LF lines) named `name` in the test directory.
   void WriteHelp(const std::vector<std::string>& lines, const std::string& name = "TS4.HLP") {
     std::ofstream out(dir_ / name, std::ios::binary);
@@ -42,7 +35,8 @@ class HelpViewerTest : public ::testing::Test {
   }
   std::vector<std::string> Dirs() const { return {dir_.string()}; }
 
-  fs::path dir_;
+  testing::TempTree tree_{"help"};
+  const fs::path dir_ = tree_.root();
 };
 
 std::string Row(HeadlessConsole& h, int row) {

@@ -407,10 +407,12 @@ class EventMaker {
   std::mt19937 rng_;
 };
 
+// One run: the seed of its random events, and its length: chunks of events, the program's
+// state checked after each.
 struct MonkeyParams {
   unsigned seed;
-  int chunks;
-  int eventsPerChunk;
+  int chunks = 30;
+  int eventsPerChunk = 600;
 };
 
 std::string PrintSeed(const ::testing::TestParamInfo<MonkeyParams>& info) {
@@ -586,10 +588,10 @@ TEST_P(Monkey, RandomKeysAndMouseKeepTheProgramSound) {
 
 // Eight seeds of 30 chunks of 600 scripted events each (a click or a drag is several).
 INSTANTIATE_TEST_SUITE_P(Seeds, Monkey,
-                         ::testing::Values(MonkeyParams{1, 30, 600}, MonkeyParams{2, 30, 600},
-                                           MonkeyParams{3, 30, 600}, MonkeyParams{4, 30, 600},
-                                           MonkeyParams{5, 30, 600}, MonkeyParams{6, 30, 600},
-                                           MonkeyParams{7, 30, 600}, MonkeyParams{8, 30, 600}),
+                         ::testing::Values(MonkeyParams{.seed = 1}, MonkeyParams{.seed = 2},
+                                           MonkeyParams{.seed = 3}, MonkeyParams{.seed = 4},
+                                           MonkeyParams{.seed = 5}, MonkeyParams{.seed = 6},
+                                           MonkeyParams{.seed = 7}, MonkeyParams{.seed = 8}),
                          PrintSeed);
 
 // Replays one seed given in the environment (skipped otherwise).
@@ -598,8 +600,9 @@ TEST_F(MonkeyReplay, SeedFromTheEnvironment) {
   const char* seed = std::getenv("TESSALY_MONKEY_SEED");
   if (!seed) GTEST_SKIP() << "set TESSALY_MONKEY_SEED (and TESSALY_MONKEY_CHUNKS) to replay";
   const char* chunks = std::getenv("TESSALY_MONKEY_CHUNKS");
-  RunMonkey({static_cast<unsigned>(std::strtoul(seed, nullptr, 10)),
-             chunks ? std::atoi(chunks) : 30, 600});
+  MonkeyParams run{.seed = static_cast<unsigned>(std::strtoul(seed, nullptr, 10))};
+  if (chunks) run.chunks = std::atoi(chunks);
+  RunMonkey(run);
 }
 
 }  // namespace

@@ -6,8 +6,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+
+#include "support/temp_tree.h"
 
 namespace tessaly {
 namespace {
@@ -52,16 +56,6 @@ TEST(ScriptFileTest, JoinsWithCrLf) {
 
 class SafeWriteTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tessaly-write-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    chmod(dir_.c_str(), 0755);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cleanup of " << dir_;
-  }
   std::string Read(const std::string& p) {
     std::ifstream f(p, std::ios::binary);
     std::stringstream s;
@@ -72,14 +66,11 @@ class SafeWriteTest : public ::testing::Test {
     std::ofstream(p, std::ios::binary) << bytes;
   }
   int Entries() {
-    std::string cmd = "ls -A '" + dir_ + "' | wc -l";
-    FILE* f = popen(cmd.c_str(), "r");
-    int n = -1;
-    if (fscanf(f, "%d", &n) != 1) n = -1;
-    pclose(f);
-    return n;
+    const std::filesystem::directory_iterator all(dir_);
+    return static_cast<int>(std::distance(begin(all), end(all)));
   }
-  std::string dir_;
+  testing::TempTree tree_{"write"};
+  std::string dir_ = tree_.root().string();
 };
 
 TEST_F(SafeWriteTest, ReplacesContentAndKeepsPermissions) {

@@ -16,6 +16,7 @@
 #include "console/keys.h"
 #include "dos/dos.h"
 #include "shell/shell_files.h"
+#include "support/temp_tree.h"
 
 namespace tessaly {
 namespace {
@@ -41,7 +42,7 @@ bool Exists(const std::string& p) {
   return stat(p.c_str(), &st) == 0;
 }
 
-// A temporary tree /tmp/tessaly-shell-XXXXXX/<name> made the current directory for the test,
+// A temporary tree <tmp>/tessaly-shell-XXXXXX/<name> made the current directory for the test,
 // so that the start directory is C:\<name>\.
 class ShellTest : public ::testing::Test {
  protected:
@@ -49,17 +50,13 @@ class ShellTest : public ::testing::Test {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     oldCwd_ = cwd;
-    char tmpl[] = "/tmp/tessaly-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    root_ = tree_.root().string();
     UseStartDir("SHOWS");
   }
   void TearDown() override {
     run_.reset();
     if (chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << oldCwd_;
     for (const std::string& m : mounts_) umount(m.c_str());
-    std::string cmd = "chmod -R u+w '" + root_ + "' 2>/dev/null; rm -rf '" + root_ + "'";
-    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cleanup of " << root_;
   }
 
   void UseStartDir(const std::string& name) {
@@ -104,6 +101,7 @@ class ShellTest : public ::testing::Test {
     return ScreenText(run_->h.screen, row, c1, c2);
   }
 
+  testing::TempTree tree_{"shell"};
   std::string oldCwd_, root_, dir_;
   std::vector<std::string> mounts_;
   std::optional<Run> run_;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/need.h"
+#include "support/temp_tree.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -23,10 +25,9 @@ bool Exists(const std::string& p) {
 }
 
 TEST(TmuxProgramTest, F10HandsOverAndTheNextStartResumes) {
-  if (!HaveTmux()) GTEST_SKIP() << "no tmux";
-  char tmpl[] = "/tmp/tessaly-tmux-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string root = tmpl, dir = root + "/SHOWS";
+  TESSALY_NEED(HaveTmux(), "tmux is not installed");
+  const tessaly::testing::TempTree tree("tmux");
+  const std::string root = tree.root().string(), dir = root + "/SHOWS";
   mkdir(dir.c_str(), 0755);
   // The test player notes what it was handed and ends.
   const std::string player = root + "/player.sh";
@@ -65,9 +66,6 @@ TEST(TmuxProgramTest, F10HandsOverAndTheNextStartResumes) {
   ASSERT_TRUE(t.WaitDead()) << t.Capture();
   EXPECT_EQ(t.ExitStatus(), "0\n");
   EXPECT_EQ(ReadFile(dir + "/WORKING.SPT"), "SHOW @ 100,50 PIC1.PCX 14\r\nCLR 1\r\n\r\n");
-
-  std::string cmd = "rm -rf '" + root + "'";
-  EXPECT_EQ(system(cmd.c_str()), 0);
 }
 
 }  // namespace

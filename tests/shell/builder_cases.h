@@ -1,0 +1,65 @@
+// The command builders' cases as rows of a table, and the one runner each table goes through: a
+// builder writes its line over the cursor line and places the cursor; a builder cancelled at any
+// step leaves the script and the cursor as they were.
+#pragma once
+#include <functional>
+
+#include "shell/command_fixture.h"
+
+namespace tessaly::testing {
+
+constexpr int kNext = -1;  // column: unchanged (the cursor went to the next line or stayed put)
+
+struct BuilderCase {
+  const char* name;
+  int menu, item;
+  std::function<void(CommandFixture&)> keys;  // the answers to its steps; nullptr: none
+  const char* line;                           // written over the cursor line
+  int lineDelta;                              // cursor line after the command, from the start
+  int column;                                 // cursor column after; kNext: unchanged
+  const char* title = nullptr;  // the picker's title, when the command asks for a file
+};
+
+inline void ExpectBuilder(const BuilderCase& c) {
+  SCOPED_TRACE(c.name);
+  CommandFixture f;
+  f.Line(kStartLine) = "old text that the command replaces";
+  f.Line(kStartLine + 1) = "next line stays";
+  if (c.keys) c.keys(f);
+  ASSERT_TRUE(f.Run(c.menu, c.item)) << "the command asked for more input";
+  EXPECT_TRUE(f.h.io.ScriptEmpty()) << "keys left over";
+  EXPECT_EQ(f.Line(kStartLine), c.line);
+  EXPECT_EQ(f.Line(kStartLine + 1), "next line stays");
+  EXPECT_EQ(f.Line(kStartLine - 1), "");
+  EXPECT_EQ(f.st().cursorLine, kStartLine + c.lineDelta);
+  EXPECT_EQ(f.st().cursorColumn, c.column == kNext ? kStartColumn : c.column);
+  EXPECT_EQ(f.state().ActionCode, 2);
+  EXPECT_GE(f.h.con.MouseHideCount(), 1);
+  if (c.title) {
+    EXPECT_EQ(f.cmds.pickerTitle, c.title);
+  }
+}
+
+struct CancelCase {
+  const char* name;
+  int menu, item;
+  std::function<void(CommandFixture&)> keys;  // the steps answered, then the one cancelled
+};
+
+inline void ExpectCancelled(const CancelCase& c) {
+  SCOPED_TRACE(c.name);
+  CommandFixture f;
+  f.Line(kStartLine) = "kept";
+  f.cmds.PixelX = 7;
+  f.cmds.PixelY = 9;
+  c.keys(f);
+  ASSERT_TRUE(f.Run(c.menu, c.item)) << "the command asked for more input";
+  EXPECT_TRUE(f.h.io.ScriptEmpty()) << "keys left over";
+  EXPECT_EQ(f.Line(kStartLine), "kept");
+  EXPECT_EQ(f.Line(kStartLine + 1), "");
+  EXPECT_EQ(f.st().cursorLine, kStartLine);
+  EXPECT_EQ(f.st().cursorColumn, kStartColumn);
+  EXPECT_EQ(f.state().ActionCode, 2);
+}
+
+}  // namespace tessaly::testing
