@@ -19,7 +19,11 @@ namespace {
 std::string SaveRecovery(Shell& shell) {
   std::string error;
   const std::string where = shell.WriteRecoveryFile(&error);
-  if (!where.empty()) return "tessaly: unsaved changes written to " + where + "\n";
+  if (!where.empty()) {
+    // An error with a place means that it is not beside the script, and why.
+    const std::string why = error.empty() ? "" : " (not beside the script: " + error + ")";
+    return "tessaly: unsaved changes written to " + where + why + "\n";
+  }
   if (!error.empty()) return "tessaly: unsaved changes could not be kept: " + error + "\n";
   return "";
 }

@@ -125,9 +125,14 @@ class Shell {
   // Recovery after a hang-up or termination. When the script was changed since it was last
   // loaded or saved, WriteRecoveryFile writes it beside the script as ScriptPath + ".SAV"
   // (never over the script; an older recovery file is kept under a numbered name first) and
-  // returns that DOS path; "" when nothing needed writing or it failed (*error says why).
+  // returns that DOS path. When the script's directory takes none (full, read-only), the file
+  // goes to $XDG_STATE_HOME/tessaly, else ~/.local/state/tessaly, else /tmp, named after the
+  // script and a short hash of its host directory; then the host path comes back and *error
+  // says why it is not beside the script. Mode 0600 everywhere, never through a link. "" when
+  // nothing needed writing or it failed (*error says why).
   std::string WriteRecoveryFile(std::string* error = nullptr);
-  // The DOS path of the recovery file of scriptPath when one exists, else "".
+  // Where the recovery file of scriptPath is, when there is one: its DOS path beside the
+  // script, else its host path in one of the places above; else "".
   std::string RecoveryFileFor(const std::string& scriptPath);
 
   // The host path of a DOS path (through the drive mapping).

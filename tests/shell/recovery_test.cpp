@@ -1,5 +1,12 @@
 // Recovery copies: what a hang-up leaves beside the script, and what the next start says.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <optional>
 
 #include "command_fixture.h"
 #include "console/headless.h"
@@ -55,6 +62,21 @@ TEST_F(RecoveryTest, ChangedScriptIsWrittenBesideItAndTheScriptIsUntouched) {
   EXPECT_EQ(shell->WriteRecoveryFile(), "C:\\SHOWS\\SHOW1.SPT.SAV");
   EXPECT_EQ(tree.Read("SHOWS/SHOW1.SPT.SAV"), "SHOW @ 1,2 A.PCX 3\r\nCLR\r\nNEW LINE\r\n\r\n");
   EXPECT_EQ(tree.Read("SHOWS/SHOW1.SPT"), "SHOW @ 1,2 A.PCX 3\r\nCLR\r\n");
+  // The user's text, for the user alone.
+  struct stat st;
+  ASSERT_EQ(stat((tree.root() / "SHOWS/SHOW1.SPT.SAV").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(RecoveryTest, ALinkInThePlaceOfTheRecoveryFileIsNotWrittenThrough) {
+  tree.Write("victim", "theirs\n");
+  std::filesystem::create_symlink("../victim", tree.root() / "SHOWS/SHOW1.SPT.SAV");
+  Start([](HeadlessBackend& io) { io.Type("X"); });
+  EXPECT_EQ(shell->WriteRecoveryFile(), "C:\\SHOWS\\SHOW1.SPT.SAV");
+  EXPECT_EQ(tree.Read("victim"), "theirs\n");
+  // The link was kept aside like an older recovery file.
+  EXPECT_TRUE(std::filesystem::is_symlink(tree.root() / "SHOWS/SHOW1.SPT.SAV.1"));
+  EXPECT_FALSE(std::filesystem::is_symlink(tree.root() / "SHOWS/SHOW1.SPT.SAV"));
 }
 
 TEST_F(RecoveryTest, OlderRecoveryFilesAreKeptUnderNumberedNames) {
@@ -86,6 +108,132 @@ TEST_F(RecoveryTest, NextStartSaysWhereTheRecoveryFileIs) {
 TEST_F(RecoveryTest, NoRecoveryFileNoMessage) {
   Start();
   EXPECT_EQ(Row25().find("Recovery"), std::string::npos) << Row25();
+}
+
+// The environment variables of the places a recovery file falls back to, put back afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The files in dir whose names begin with prefix.
+std::vector<std::filesystem::path> FilesStartingWith(const std::filesystem::path& dir,
+                                                     const std::string& prefix) {
+  std::vector<std::filesystem::path> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+  return out;
+}
+
+// When the script's directory takes no recovery file, it goes to the first usable place of the
+// user's own, named after the script and its directory, for the user alone.
+TEST_F(RecoveryTest, WhereTheScriptsDirectoryTakesNoneTheUsersPlaceDoes) {
+  const std::filesystem::path state = tree.root() / "state", home = tree.root() / "home";
+  tree.Write("not-a-dir");
+  struct Case {
+    const char* what;
+    std::optional<std::string> xdg, home;
+    std::filesystem::path dir;
+  } cases[] = {
+      {"XDG_STATE_HOME", state.string(), home.string(), state / "tessaly"},
+      {"XDG_STATE_HOME unusable", (tree.root() / "not-a-dir").string(), home.string(),
+       home / ".local/state/tessaly"},
+      {"HOME", std::nullopt, home.string(), home / ".local/state/tessaly"},
+      {"neither", std::nullopt, std::nullopt, "/tmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv xdg("XDG_STATE_HOME", c.xdg), homeEnv("HOME", c.home);
+    Start([](HeadlessBackend& io) { io.Type("X"); });
+    // The script's directory is gone: nothing can be written beside the script.
+    shell->state().ScriptPath = "C:\\GONE\\SHOW1.SPT";
+    std::string why;
+    const std::string where = shell->WriteRecoveryFile(&why);
+    EXPECT_NE(why.find("Path not found"), std::string::npos) << why;
+    const auto found = FilesStartingWith(c.dir, "SHOW1.SPT-");
+    ASSERT_EQ(found.size(), 1u) << where;
+    EXPECT_EQ(where, found[0].string());
+    std::ifstream in(found[0], std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "XHOW @ 1,2 A.PCX 3\r\nCLR\r\n\r\n");
+    struct stat st;
+    ASSERT_EQ(stat(found[0].c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    if (c.dir != "/tmp") {
+      ASSERT_EQ(stat(c.dir.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    EXPECT_EQ(shell->RecoveryFileFor("C:\\GONE\\SHOW1.SPT"), where);
+    // A script of the same name in another directory gets a file of its own.
+    shell->state().ScriptPath = "C:\\GONE2\\SHOW1.SPT";
+    const std::string other = shell->WriteRecoveryFile();
+    EXPECT_NE(other, where);
+    EXPECT_EQ(FilesStartingWith(c.dir, "SHOW1.SPT-").size(), 2u);
+    EXPECT_EQ(shell->RecoveryFileFor("C:\\GONE\\SHOW1.SPT"), where);
+    EXPECT_EQ(shell->RecoveryFileFor("C:\\GONE2\\SHOW1.SPT"), other);
+    for (const auto& f : FilesStartingWith(c.dir, "SHOW1.SPT-")) std::filesystem::remove(f);
+  }
+}
+
+// A read-only show directory: the edit goes to the user's place, and the next start that opens
+// the script says where it is.
+TEST_F(RecoveryTest, ReadOnlyShowDirectoryFallsBackAndTheNextStartFindsIt) {
+  const std::filesystem::path shows = tree.root() / "SHOWS";
+  bool mounted = false;
+  if (geteuid() == 0) {
+    // Root writes into any directory: a read-only file system stops it.
+    if (mount("tmpfs", shows.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      GTEST_SKIP() << "mount not allowed: " << strerror(errno);
+    }
+    mounted = true;
+    ASSERT_EQ(chdir("/"), 0);
+    ASSERT_EQ(chdir(shows.c_str()), 0);
+    tree.Write("SHOWS/SHOW1.SPT", "SHOW @ 1,2 A.PCX 3\r\nCLR\r\n");
+    ASSERT_EQ(mount("tmpfs", shows.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
+  } else {
+    chmod(shows.c_str(), 0555);
+  }
+  struct Cleanup {
+    std::filesystem::path dir;
+    bool mounted;
+    ~Cleanup() {
+      if (chdir("/") != 0) {
+      }
+      if (mounted) umount(dir.c_str());
+      chmod(dir.c_str(), 0755);
+    }
+  } cleanup{shows, mounted};
+  ScopedEnv xdg("XDG_STATE_HOME", (tree.root() / "state").string());
+
+  Start([](HeadlessBackend& io) { io.Type("X"); });
+  std::string why;
+  const std::string where = shell->WriteRecoveryFile(&why);
+  EXPECT_EQ(where.rfind((tree.root() / "state/tessaly/SHOW1.SPT-").string(), 0), 0u) << where;
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(tree.Read("SHOWS/SHOW1.SPT"), "SHOW @ 1,2 A.PCX 3\r\nCLR\r\n");
+
+  Start();
+  EXPECT_NE(Row25().find("Recovery file: " + where), std::string::npos) << Row25();
 }
 
 }  // namespace
