@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev googletest libgtest-dev
-          libbenchmark-dev tmux ncurses-term groff dpkg-dev ${TESSALY_EXTRA_PACKAGES:-})
+          libbenchmark-dev tmux ncurses-term groff dpkg-dev libvterm-dev ${TESSALY_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")

@@ -219,6 +219,7 @@ void Console::RestoreRectPart(int r1, int c1, int r2, int c2, int imageWidth,
 void Console::ScrollRectUp(int r1, int c1, int r2, int c2, int n, int) {
   if (n <= 0 || !Clip(screen_, r1, c1, r2, c2)) return;
   n = std::min(n, r2 - r1 + 1);
+  screen_.NoteMove({r1, c1, r2, c2, n});
   for (int r = r1; r <= r2; ++r)
     for (int c = c1; c <= c2; ++c)
       screen_.SetCell(r, c,
@@ -228,6 +229,7 @@ void Console::ScrollRectUp(int r1, int c1, int r2, int c2, int n, int) {
 void Console::ScrollRectDown(int r1, int c1, int r2, int c2, int n, int) {
   if (n <= 0 || !Clip(screen_, r1, c1, r2, c2)) return;
   n = std::min(n, r2 - r1 + 1);
+  screen_.NoteMove({r1, c1, r2, c2, -n});
   for (int r = r2; r >= r1; --r)
     for (int c = c1; c <= c2; ++c)
       screen_.SetCell(r, c,

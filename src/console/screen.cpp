@@ -9,6 +9,7 @@ void Screen::Resize(int rows) {
   cells_.assign(static_cast<size_t>(rows_) * kColumns, 0x0720);
   dirty_.assign(rows_, 1);
   if (cursorRow > rows_) cursorRow = rows_;
+  moves_.clear();
 }
 
 void Screen::MarkAllDirty() {

@@ -1,6 +1,7 @@
 // The PC text screen as a grid of cells: 80 columns by 25, 43 or 50 rows, each cell a code page
 // 437 character (low byte) and an attribute (high byte), plus the text cursor.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,11 +42,25 @@ class Screen {
   void ClearDirty(int row) { dirty_[row - 1] = 0; }
   void MarkAllDirty();
 
+  // Blocks of cells the console moved up (rows > 0) or down since the display last looked, in
+  // order, so that a terminal can move what it shows instead of drawing it again. A display
+  // that has no use for them may leave them: only the first few are kept.
+  struct Move {
+    int r1, c1, r2, c2, rows;
+  };
+  void NoteMove(const Move& m) {
+    if (moves_.size() < kMaxMoves) moves_.push_back(m);
+  }
+  const std::vector<Move>& Moves() const { return moves_; }
+  void ClearMoves() { moves_.clear(); }
+
  private:
   int Index(int row, int col) const { return (row - 1) * kColumns + (col - 1); }
   int rows_ = 25;
   std::vector<uint16_t> cells_;
   std::vector<uint8_t> dirty_;
+  static constexpr size_t kMaxMoves = 8;
+  std::vector<Move> moves_;
 };
 
 }  // namespace tessaly

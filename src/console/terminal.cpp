@@ -1,10 +1,7 @@
-#define NCURSES_WIDECHAR 1
 #include "console/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -21,8 +18,8 @@
 #include <ctime>
 #include <exception>
 
-#include "console/cp437.h"
 #include "console/screen.h"
+#include "console/terminal_writer.h"
 
 namespace tessaly {
 namespace {
@@ -135,15 +132,23 @@ void OnResize(int) {
   }
 }
 
-// PC colour numbers to ANSI ones: bits 0 and 2 swap (PC 1 is blue, ANSI 4).
-int AnsiOf(int pc) {
-  return (pc & 0xA) | ((pc & 1) << 2) | ((pc & 4) >> 2);
-}
+// DECRQM for left/right margin mode; the answer is CSI ? 69 ; Ps $ y (1 or 2: the terminal
+// has the mode). Terminals that do not know it stay silent or answer 0.
+constexpr char kMarginProbe[] = "\033[?69$p";
+constexpr char kMarginAnswer[] = "\033[?69;";
 
-std::string TerminfoString(const char* cap) {
-  char* s = tigetstr(const_cast<char*>(cap));
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
-  return s;
+// The terminal's modes for the program: bytes as typed, no echo, no signals from keys, and
+// output as written (no newline translation).
+termios RawModes(termios t) {
+  t.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
 }
 
 }  // namespace
@@ -166,17 +171,15 @@ bool UseUtf8Locale() {
 
 struct TerminalBackend::Impl {
   TerminalConfig config;
-  SCREEN* scr = nullptr;
-  FILE* out = nullptr;
-  FILE* in = nullptr;
+  std::unique_ptr<TerminalWriter> writer;
+  std::string frame;          // one update's bytes, written with one write()
+  int rows = 0, columns = 0;  // the terminal's size
+  std::string probeTail;      // the start of a margin answer split across reads
+  bool probing = false;       // the margin question is still open
   int pipe[2] = {-1, -1};
   SignalBlock signals;
   struct sigaction oldActions[NSIG] {};
   bool handlersInstalled = false;
-  std::string cursorShape;  // terminfo Ss, empty when the terminal has none
-  std::string cursorReset;  // terminfo Se
-  short pairOf[128]{};
-  attr_t attrsOf[128]{};
   std::chrono::steady_clock::time_point start;
   int64_t startMsOfDay = 0;
   bool closed = false;  // the terminal went away (read gave end of file or an error)
@@ -188,25 +191,14 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(const TerminalConfig& con
     error = "tessaly needs a terminal (its input and output are not one)";
     return nullptr;
   }
+  TerminalCaps caps;
+  if (!TerminalCaps::Load(config.term, config.outFd, caps, error)) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->config = config;
-  impl->out = fdopen(dup(config.outFd), "w");
-  impl->in = fdopen(dup(config.inFd), "r");
-  if (!impl->out || !impl->in) {
-    error = std::string("tessaly cannot open the terminal: ") + strerror(errno);
-    if (impl->out) fclose(impl->out);
-    if (impl->in) fclose(impl->in);
-    return nullptr;
-  }
   impl->signals.haveSaved = tcgetattr(config.outFd, &impl->signals.saved) == 0;
-  impl->scr = newterm(config.term, impl->out, impl->in);
-  if (!impl->scr) {
-    const char* t = config.term ? config.term : getenv("TERM");
-    error = std::string("tessaly does not know the terminal type \"") + (t ? t : "") + "\"";
-    fclose(impl->out);
-    fclose(impl->in);
-    return nullptr;
-  }
+  WriterOptions wo;
+  wo.mono = config.mono;
+  impl->writer = std::make_unique<TerminalWriter>(std::move(caps), wo);
   if (pipe2(impl->pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     impl->pipe[0] = impl->pipe[1] = -1;
   }
@@ -224,65 +216,13 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(const TerminalConfig& con
 
 TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
   Impl& m = *impl_;
-  set_term(m.scr);
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
-  typeahead(-1);  // the program reads the keys itself; ncurses must never look at them
-  idlok(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
-
-  if (has_colors()) {
-    start_color();
-    sixteenColours_ = COLORS >= 16;
-    // 16 foregrounds x 8 backgrounds. Pair 0 is the one ncurses returns to after every update;
-    // it is given the colours of the editor's position numbers (bright white on cyan, attribute
-    // 63), the cells an editor step writes last, so that most updates end without a reset. The
-    // other pairs are numbered by exclusive-or with it so that 128 pairs (64 with 8 colours)
-    // suffice.
-    const int fgCount = sixteenColours_ ? 16 : 8;
-    constexpr int kNormalAttr = 63;
-    const int normalFg = sixteenColours_ ? kNormalAttr & 15 : kNormalAttr & 7;
-    const int base = (kNormalAttr >> 4) * fgCount + normalFg;
-    assume_default_colors(
-        sixteenColours_ ? AnsiOf(normalFg & 7) + (normalFg & 8) : AnsiOf(normalFg),
-        AnsiOf(kNormalAttr >> 4));
-    for (int attr = 0; attr < 128; ++attr) {
-      const int fg = attr & 15, bg = (attr >> 4) & 7;
-      const int fgColour = sixteenColours_ ? AnsiOf(fg & 7) + (fg & 8) : AnsiOf(fg & 7);
-      const int index = bg * fgCount + (sixteenColours_ ? fg : (fg & 7));
-      const int pair = index ^ base;
-      if (pair != 0 && pair < COLOR_PAIRS) init_pair(pair, fgColour, AnsiOf(bg));
-      m.pairOf[attr] = static_cast<short>(pair < COLOR_PAIRS ? pair : 0);
-      m.attrsOf[attr] = (!sixteenColours_ && (fg & 8)) ? A_BOLD : A_NORMAL;
-    }
-  } else {
-    sixteenColours_ = false;
-    for (int attr = 0; attr < 128; ++attr) {
-      const int fg = attr & 15, bg = (attr >> 4) & 7;
-      m.attrsOf[attr] = (bg != 0 && (fg & 7) == 0) ? A_REVERSE : A_NORMAL;
-      if (fg & 8) m.attrsOf[attr] |= A_BOLD;
-    }
-  }
-
-  m.cursorShape = TerminfoString("Ss");
-  m.cursorReset = TerminfoString("Se");
-
-  // The bytes that give the terminal back, for the signal handlers (which cannot call ncurses).
-  std::string& r = m.signals.restore;
-  r = kMouseOff;
-  r += TerminfoString("rmkx");
-  r += m.cursorReset;
-  r += TerminfoString("sgr0");
-  r += TerminfoString("cnorm");
-  r += TerminfoString("rmcup");
+  sixteenColours_ = m.writer->SixteenColours();
+  TakeTerminal();
   m.signals.outFd = m.config.outFd;
   m.signals.pipeWrite = m.pipe[1];
-
-  WriteAll(m.config.outFd, kMouseOn, sizeof kMouseOn - 1);
+  // Whether the terminal has left/right margins; the answer comes in with the keys.
+  WriteAll(m.config.outFd, kMarginProbe, sizeof kMarginProbe - 1);
+  m.probing = true;
 
   if (m.config.handleSignals && g_signals == nullptr) {
     g_signals = &m.signals;
@@ -306,15 +246,42 @@ TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(i
   CheckSize();
 }
 
+void TerminalBackend::TakeTerminal() {
+  Impl& m = *impl_;
+  if (m.signals.haveSaved) {
+    const termios raw = RawModes(m.signals.saved);
+    tcsetattr(m.config.outFd, TCSANOW, &raw);
+  }
+  std::string start = m.writer->StartString();
+  start += kMouseOn;
+  WriteAll(m.config.outFd, start.data(), start.size());
+  m.writer->Invalidate();
+}
+
+void TerminalBackend::GiveBack() {
+  Impl& m = *impl_;
+  std::string end = kMouseOff;
+  end += m.writer->RestoreString();
+  WriteAll(m.config.outFd, end.data(), end.size());
+  if (m.signals.haveSaved) tcsetattr(m.config.outFd, TCSANOW, &m.signals.saved);
+}
+
+void TerminalBackend::UpdateRestoreString() {
+  Impl& m = *impl_;
+  std::string r = kMouseOff;
+  r += m.writer->RestoreString();
+  if (r == m.signals.restore) return;
+  // A handler reads the string: it must not come while it changes.
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  m.signals.restore = std::move(r);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 TerminalBackend::~TerminalBackend() {
   Restore();
   Impl& m = *impl_;
-  if (m.scr) {
-    delscreen(m.scr);
-    m.scr = nullptr;
-  }
-  if (m.out) fclose(m.out);
-  if (m.in) fclose(m.in);
   for (int fd : m.pipe)
     if (fd >= 0) close(fd);
 }
@@ -323,14 +290,7 @@ void TerminalBackend::Restore() {
   if (restored_) return;
   restored_ = true;
   Impl& m = *impl_;
-  if (!suspended_) {
-    WriteAll(m.config.outFd, kMouseOff, sizeof kMouseOff - 1);
-    if (!m.cursorReset.empty())
-      WriteAll(m.config.outFd, m.cursorReset.data(), m.cursorReset.size());
-    set_term(m.scr);
-    endwin();
-  }
-  if (m.signals.haveSaved) tcsetattr(m.config.outFd, TCSANOW, &m.signals.saved);
+  if (!suspended_) GiveBack();
   if (m.handlersInstalled) {
     for (int s : kFatalSignals) sigaction(s, &m.oldActions[s], nullptr);
     for (int s : kEndSignals) sigaction(s, &m.oldActions[s], nullptr);
@@ -347,107 +307,56 @@ bool TerminalBackend::TerminationRequested() const {
 }
 
 int TerminalBackend::TerminalRows() const {
-  return LINES;
+  return impl_->rows;
 }
 int TerminalBackend::TerminalColumns() const {
-  return COLS;
+  return impl_->columns;
 }
 
 // ---------------------------------------------------------------- output
 
 void TerminalBackend::CheckSize() {
+  Impl& m = *impl_;
   winsize ws{};
-  if (ioctl(impl_->config.outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    if (ws.ws_row != LINES || ws.ws_col != COLS) resizeterm(ws.ws_row, ws.ws_col);
+  if (ioctl(m.config.outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    m.rows = ws.ws_row;
+    m.columns = ws.ws_col;
+  } else if (m.rows == 0) {
+    m.rows = 25;
+    m.columns = 80;
   }
-  const bool small = LINES < impl_->config.rows || COLS < Screen::kColumns;
-  if (small) {
-    ShowTooSmallNotice();
-  } else if (tooSmall_) {
-    repaintAll_ = true;
-  }
-  tooSmall_ = small;
-  repaintAll_ = true;
+  m.writer->SetSize(m.rows, m.columns);
+  UpdateRestoreString();
+  tooSmall_ = m.rows < m.config.rows || m.columns < Screen::kColumns;
+  if (tooSmall_) ShowTooSmallNotice();
 }
 
 void TerminalBackend::ShowTooSmallNotice() {
+  Impl& m = *impl_;
   char text[160];
   snprintf(text, sizeof text, "Tessaly IV needs a terminal of %d x %d; this one is %d x %d.",
-           Screen::kColumns, impl_->config.rows, COLS, LINES);
-  wattr_set(stdscr, A_NORMAL, 0, nullptr);
-  werase(stdscr);
-  mvwaddnstr(stdscr, 0, 0, text, std::max(COLS, 1));
-  curs_set(0);
-  wnoutrefresh(stdscr);
-  doupdate();
-  shownShape_ = -1;
-}
-
-void TerminalBackend::PutRow(const Screen& screen, int row) {
-  Impl& m = *impl_;
-  cchar_t cells[Screen::kColumns + 1];
-  for (int c = 1; c <= Screen::kColumns; ++c) {
-    const uint8_t ch = screen.Char(row, c);
-    const uint8_t attr = screen.Attr(row, c);
-    wchar_t wch[2] = {static_cast<wchar_t>(Cp437ToUnicode(ch)), 0};
-    if (ch == 0 || ch == 255) wch[0] = L' ';
-    attr_t a = m.attrsOf[attr & 0x7F];
-    if (attr & 0x80) a |= A_BLINK;
-    setcchar(&cells[c - 1], wch, a, m.pairOf[attr & 0x7F], nullptr);
-  }
-  mvwadd_wchnstr(stdscr, row - 1, 0, cells, Screen::kColumns);
-}
-
-void TerminalBackend::PutCursor(const Screen& screen) {
-  if (screen.cursorVisible) {
-    wmove(stdscr, screen.cursorRow - 1, screen.cursorCol - 1);
-    curs_set(1);
-  } else {
-    curs_set(0);
-  }
+           Screen::kColumns, m.config.rows, m.columns, m.rows);
+  m.frame.clear();
+  m.writer->Notice(text, m.frame);
+  WriteAll(m.config.outFd, m.frame.data(), m.frame.size());
 }
 
 void TerminalBackend::Present(Screen& screen) {
   if (suspended_ || restored_) return;
   HandleSignals();
-  if (screen.rows() != impl_->config.rows) {
+  Impl& m = *impl_;
+  if (screen.rows() != m.config.rows) {
     // The text mode changed (25 rows for the help viewer): the size needed changes with it.
-    impl_->config.rows = screen.rows();
+    m.config.rows = screen.rows();
     CheckSize();
   }
-  if (tooSmall_) return;
-  if (repaintAll_) {
-    screen.MarkAllDirty();
-    wattr_set(stdscr, A_NORMAL, 0, nullptr);
-    werase(stdscr);
-    clearok(curscr, TRUE);
+  if (tooSmall_) {
+    screen.ClearMoves();
+    return;
   }
-  bool changed = repaintAll_;
-  repaintAll_ = false;
-  const int rows = std::min(screen.rows(), LINES);
-  for (int r = 1; r <= rows; ++r) {
-    if (!screen.RowDirty(r)) continue;
-    PutRow(screen, r);
-    screen.ClearDirty(r);
-    changed = true;
-  }
-  int y, x;
-  getyx(stdscr, y, x);
-  const bool cursorMoved =
-      screen.cursorVisible && (y != screen.cursorRow - 1 || x != screen.cursorCol - 1);
-  // DECSCUSR: 2 a steady block, 4 a steady underline.
-  const int scanLines = screen.cursorEnd > 7 || screen.cursorStart > 7 ? 14 : 8;
-  const int height = screen.cursorEnd - screen.cursorStart + 1;
-  const int shape = screen.cursorVisible ? (height * 2 >= scanLines ? 2 : 4) : 0;
-  if (!changed && !cursorMoved && shape == shownShape_) return;
-  PutCursor(screen);
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (shape != shownShape_ && shape != 0 && !impl_->cursorShape.empty()) {
-    const char* s = tiparm(impl_->cursorShape.c_str(), shape);
-    if (s) WriteAll(impl_->config.outFd, s, strlen(s));
-  }
-  shownShape_ = shape;
+  m.frame.clear();
+  m.writer->Frame(screen, m.frame);
+  if (!m.frame.empty()) WriteAll(m.config.outFd, m.frame.data(), m.frame.size());
 }
 
 void TerminalBackend::Bell() {
@@ -455,47 +364,24 @@ void TerminalBackend::Bell() {
   WriteAll(impl_->config.outFd, "\a", 1);
 }
 
-void TerminalBackend::GiveBack() {
-  Impl& m = *impl_;
-  WriteAll(m.config.outFd, kMouseOff, sizeof kMouseOff - 1);
-  if (!m.cursorReset.empty()) WriteAll(m.config.outFd, m.cursorReset.data(), m.cursorReset.size());
-  endwin();
-  if (m.signals.haveSaved) tcsetattr(m.config.outFd, TCSANOW, &m.signals.saved);
-}
-
-void TerminalBackend::WriteNote(const std::string& text, int attr) {
-  if (!suspended_ || restored_) return;
-  // With the terminal's own sequences, as it stands in its normal mode.
-  std::string out = TerminfoString("clear");
-  if (out.empty()) out = "\r\n";
-  const int fg = attr & 15, bg = (attr >> 4) & 7;
-  const std::string setaf = TerminfoString("setaf"), setab = TerminfoString("setab");
-  if (!setaf.empty() && !setab.empty()) {
-    if ((fg & 8) && !sixteenColours_) out += TerminfoString("bold");
-    out += tiparm(setaf.c_str(), AnsiOf(fg & 7) + (sixteenColours_ ? fg & 8 : 0));
-    out += tiparm(setab.c_str(), AnsiOf(bg));
-  }
-  for (char c : text) out += c >= ' ' && c < 127 ? c : '?';
-  out += TerminfoString("sgr0") + "\r\n";
-  WriteAll(impl_->config.outFd, out.data(), out.size());
-}
-
-void TerminalBackend::TakeAgain() {
-  reset_prog_mode();
-  raw();
-  noecho();
-  nonl();
-  WriteAll(impl_->config.outFd, kMouseOn, sizeof kMouseOn - 1);
-  shownShape_ = -1;
-  CheckSize();
-  repaintAll_ = true;
-}
-
 void TerminalBackend::Suspend() {
   if (suspended_ || restored_) return;
   GiveBack();
   suspended_ = true;
   impl_->signals.givenAway = 1;
+}
+
+void TerminalBackend::WriteNote(const std::string& text, int attr) {
+  if (!suspended_ || restored_) return;
+  // With the terminal's own sequences, as it stands in its normal mode.
+  std::string out;
+  impl_->writer->PlainNote(text, attr, out);
+  WriteAll(impl_->config.outFd, out.data(), out.size());
+}
+
+void TerminalBackend::TakeAgain() {
+  TakeTerminal();
+  CheckSize();
 }
 
 void TerminalBackend::Resume(Screen& screen) {
@@ -549,11 +435,38 @@ void TerminalBackend::ReadAvailable(int timeoutMs) {
     char buf[4096];
     ssize_t got = read(m.config.inFd, buf, sizeof buf);
     if (got > 0) {
+      if (m.probing) NoteMarginAnswer(std::string_view(buf, static_cast<size_t>(got)));
       decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)), NowMs());
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       m.closed = true;
     }
   }
+}
+
+// Looks for the terminal's answer about margins among the bytes read; the decoder drops the
+// answer itself as a sequence it does not know.
+void TerminalBackend::NoteMarginAnswer(std::string_view bytes) {
+  Impl& m = *impl_;
+  std::string seen = m.probeTail;
+  seen.append(bytes);
+  const size_t at = seen.find(kMarginAnswer);
+  if (at != std::string::npos) {
+    const size_t code = at + sizeof kMarginAnswer - 1;
+    if (seen.size() >= code + 3) {
+      const bool has = (seen[code] == '1' || seen[code] == '2') && seen[code + 1] == '$' &&
+                       seen[code + 2] == 'y';
+      m.writer->SetHasMargins(has);
+      m.probing = false;
+      m.probeTail.clear();
+      UpdateRestoreString();
+      return;
+    }
+    m.probeTail = seen.substr(at);
+    return;
+  }
+  // Keep what could be the start of the answer.
+  const size_t keep = std::min(seen.size(), sizeof kMarginAnswer - 2);
+  m.probeTail = seen.substr(seen.size() - keep);
 }
 
 bool TerminalBackend::NextEvent(InputEvent& ev) {
@@ -618,7 +531,9 @@ int RunOnTerminal(const TerminalConfig& config, const ConsoleOptions& options,
     fprintf(stderr, "tessaly: no UTF-8 locale is available; the screen may show wrong glyphs\n");
   }
   std::string error;
-  std::unique_ptr<TerminalBackend> term = TerminalBackend::Open(config, error);
+  TerminalConfig c = config;
+  c.mono = c.mono || options.monitorType == 1;
+  std::unique_ptr<TerminalBackend> term = TerminalBackend::Open(c, error);
   if (!term) {
     fprintf(stderr, "%s\n", error.c_str());
     return 1;

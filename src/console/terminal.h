@@ -1,16 +1,17 @@
-// The terminal backend: the cell grid shown on a real terminal through ncursesw, and the
-// terminal's keys and mouse read through the program's own decoder.
+// The terminal backend: the cell grid shown on a real terminal through the program's own
+// diffing writer (terminal_writer.h), and the terminal's keys and mouse read through the
+// program's own decoder.
 //
-// Output: every cell goes in as its code page 437 glyph with one of 128 colour pairs; only rows
-// that changed are handed to ncurses, and one update goes out per Present, so a scrolled window
-// leaves as the terminal's own scrolling. Input: raw mode, the terminal's bytes read with
-// poll/read (never ncurses' getch) and decoded by InputDecoder. The terminal is given back in
-// its normal modes on every way out: normal end, exceptions, Suspend, and fatal signals.
+// Output: one write() per Present of what changed, in the terminal's terminfo language. Input:
+// raw mode, the terminal's bytes read with poll/read and decoded by InputDecoder. The terminal is
+// given back in its normal modes on every way out: normal end, exceptions, Suspend, and fatal
+// signals.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/backend.h"
 #include "console/console.h"
@@ -30,6 +31,7 @@ struct TerminalConfig {
   int rows = 25;               // the text screen's rows
   bool quiet = false;          // no bell for refused characters either
   bool handleSignals = true;   // restore the terminal on fatal signals; note hang-ups
+  bool mono = false;           // the monochrome look whatever the terminal's colours
 };
 
 class TerminalBackend : public Display, public InputSource {
@@ -59,7 +61,7 @@ class TerminalBackend : public Display, public InputSource {
   // True once SIGHUP or SIGTERM came (or the terminal went away): the program should save what
   // it can and end.
   bool TerminationRequested() const;
-  // The terminal's size as ncurses last saw it.
+  // The terminal's size as last seen.
   int TerminalRows() const;
   int TerminalColumns() const;
   // Whether the terminal is too small for the screen and shows the notice instead.
@@ -81,17 +83,16 @@ class TerminalBackend : public Display, public InputSource {
   void TakeAgain();
   void CheckSize();
   void ShowTooSmallNotice();
-  void PutRow(const Screen& screen, int row);
-  void PutCursor(const Screen& screen);
+  void TakeTerminal();
+  void UpdateRestoreString();
+  void NoteMarginAnswer(std::string_view bytes);
 
   std::unique_ptr<Impl> impl_;
   InputDecoder decoder_;
   bool tooSmall_ = false;
   bool sixteenColours_ = true;
-  bool repaintAll_ = true;
   bool suspended_ = false;
   bool restored_ = false;
-  int shownShape_ = -1;
   int64_t lastRefusalBellMs_ = -1;
 };
 

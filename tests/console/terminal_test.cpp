@@ -17,7 +17,7 @@
 #include "console/screen.h"
 #include "support/need.h"
 
-// ncurses keeps the block it sets up before a terminal type is known when the type turns out
+// libtinfo keeps the block it sets up before a terminal type is known when the type turns out
 // to be unknown; nothing can free it. Under LeakSanitizer that one block is expected.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:new_prescr\n";
@@ -224,14 +224,14 @@ TEST_F(TerminalTest, PcColoursAsTerminalColours) {
   struct Case {
     const char* term;
     const char* yellowOnBlue;   // attribute 0x1E
-    const char* blinkLightRed;  // attribute 0x9C: light red, blinking, on blue
+    const char* blinkLightRed;  // attribute 0x9C: light red, blinking, on blue (kept)
   };
   // PC colour numbers swap bits 0 and 2 to become ANSI ones (PC 1 blue is ANSI 4); bright
   // foregrounds are real colours with 16 colours, bold with 8.
   const Case cases[] = {
-      {"xterm-256color", "\x1B[93m\x1B[44mA", "5m\x1B[91m\x1B[44mB"},
-      {"tmux-256color", "\x1B[93m\x1B[44mA", "5m\x0F\x1B[91m\x1B[44mB"},  // SI: its sgr
-      {"xterm", "1m\x1B[33m\x1B[44mA", "1;5m\x1B[31m\x1B[44mB"},
+      {"xterm-256color", "\x1B[93m\x1B[44mA", "\x1B[5m\x1B[91mB"},
+      {"tmux-256color", "\x1B[93m\x1B[44mA", "\x1B[5m\x1B[91mB"},
+      {"xterm", "\x1B[1m\x1B[33m\x1B[44mA", "\x1B[5m\x1B[31mB"},
   };
   for (const Case& c : cases) {
     Pty pty;
@@ -322,7 +322,7 @@ TEST_F(TerminalTest, SuspendGivesNormalModesAndResumeTakesThemBack) {
   const std::string on = pty_.Output();
   EXPECT_NE(on.find("\x1B[?1002h\x1B[?1006h"), std::string::npos);
   EXPECT_NE(on.find("\x1B[?1049h"), std::string::npos);
-  // No bell (a BEL that ends an OSC sequence of ncurses' own is not one).
+  // No bell (a BEL that ends an OSC sequence of a terminfo string is not one).
   std::string bells = on;
   for (size_t p; (p = bells.find("\x1B]104\a")) != std::string::npos;) bells.erase(p, 6);
   EXPECT_EQ(bells.find('\a'), std::string::npos) << ::testing::PrintToString(on);

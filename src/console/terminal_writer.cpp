@@ -1,0 +1,697 @@
+#include "console/terminal_writer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/cp437.h"
+#include "console/screen.h"
+
+namespace tessaly {
+namespace {
+
+// PC colour numbers to ANSI ones: bits 0 and 2 swap (PC 1 is blue, ANSI 4).
+int AnsiOf(int pc) {
+  return (pc & 0xA) | ((pc & 1) << 2) | ((pc & 4) >> 2);
+}
+
+constexpr int kMaxShift = 16;  // the widest sideways shift looked for in a row
+
+// DECSET/DECRST 69: left/right margin mode; DECSLRM sets the margins while it is on.
+constexpr char kMarginModeOn[] = "\033[?69h";
+constexpr char kMarginModeOff[] = "\033[?69l";
+
+}  // namespace
+
+// ---------------------------------------------------------------- set-up
+
+TerminalWriter::TerminalWriter(TerminalCaps caps, WriterOptions options)
+    : caps_(std::move(caps)), keyOf_(65536) {
+  colours_ = caps_.colors;
+  mono_ = options.mono || colours_ < 8;
+  // Moves that could scroll or wrap wrongly are left out where the entry cannot say them.
+  if (caps_.cud.empty() || caps_.cuu.empty()) caps_.vpa.clear();
+  const std::string probe = TerminalCaps::Format(caps_.rep, 'A', 3);
+  repSplits_ = probe.size() > 1 && probe[0] == 'A' && probe.find('A', 1) == std::string::npos;
+  BuildTables();
+}
+
+TerminalWriter::Key TerminalWriter::MakeKey(uint8_t glyph, const Look& l) {
+  return static_cast<Key>(glyph) | (static_cast<Key>(l.fg) << 8) | (static_cast<Key>(l.bg) << 16) |
+         (static_cast<Key>(l.bold) << 24) | (static_cast<Key>(l.blink) << 25) |
+         (static_cast<Key>(l.rev) << 26) | (static_cast<Key>(l.ul) << 27);
+}
+
+TerminalWriter::Look TerminalWriter::LookOfKey(Key k) {
+  Look l;
+  l.fg = static_cast<uint8_t>(k >> 8);
+  l.bg = static_cast<uint8_t>(k >> 16);
+  l.bold = (k >> 24) & 1;
+  l.blink = (k >> 25) & 1;
+  l.rev = (k >> 26) & 1;
+  l.ul = (k >> 27) & 1;
+  return l;
+}
+
+void TerminalWriter::BuildTables() {
+  for (int b = 0; b < 256; ++b) {
+    blank_[b] = b == 0 || b == ' ' || b == 255;
+    glyph_[b].clear();
+    if (blank_[b]) {
+      glyph_[b] = " ";
+    } else {
+      AppendUtf8(glyph_[b], Cp437ToUnicode(static_cast<uint8_t>(b)));
+    }
+  }
+  for (int attr = 0; attr < 256; ++attr) {
+    const int fg = attr & 15, bg = (attr >> 4) & 7;
+    Look l;
+    bool invisible = false;
+    if (mono_) {
+      // The PC's monochrome screen: grey on black but for these.
+      l.fg = l.bg = kDefaultColour;
+      l.rev = bg == 7;
+      l.bold = (fg & 8) != 0;
+      l.ul = !l.rev && (fg & 7) == 1;
+      l.blink = (attr & 0x80) != 0;
+      invisible = !l.rev && (fg & 7) == 0 && bg == 0;
+    } else {
+      l.fg = static_cast<uint8_t>(colours_ >= 16 ? AnsiOf(fg & 7) + (fg & 8) : AnsiOf(fg & 7));
+      l.bold = colours_ < 16 && (fg & 8) != 0;
+      l.bg = static_cast<uint8_t>(AnsiOf(bg));
+      l.blink = (attr & 0x80) != 0;
+    }
+    Look blankLook = l;
+    blankLook.fg = kDefaultColour;
+    blankLook.bold = blankLook.blink = false;
+    for (int g = 0; g < 256; ++g) {
+      const bool blank = blank_[g] || invisible;
+      keyOf_[g | (attr << 8)] =
+          blank ? MakeKey(' ', blankLook) : MakeKey(static_cast<uint8_t>(g), l);
+    }
+  }
+}
+
+void TerminalWriter::SetSize(int rows, int columns) {
+  termRows_ = std::max(rows, 1);
+  termColumns_ = std::max(columns, 1);
+  cupCache_.clear();
+  Invalidate();
+}
+
+void TerminalWriter::Invalidate() {
+  invalid_ = true;
+  curRow_ = curCol_ = -1;
+  penKnown_ = false;
+  regionTop_ = regionBottom_ = -1;
+  marginsOn_ = false;
+  marginLeft_ = 1;
+  marginRight_ = 80;
+  cursorShown_ = -1;
+  shapeShown_ = -1;
+}
+
+std::string TerminalWriter::StartString() const {
+  return caps_.smcup;
+}
+
+std::string TerminalWriter::RestoreString() const {
+  std::string r;
+  if (hasMargins_) r += kMarginModeOff;
+  r += TerminalCaps::Format(caps_.csr, 0, termRows_ - 1);
+  r += caps_.se;
+  r += caps_.sgr0;
+  r += caps_.cnorm;
+  r += caps_.rmcup;
+  return r;
+}
+
+void TerminalWriter::PlainNote(const std::string& text, int attr, std::string& out) const {
+  out += caps_.clear.empty() ? std::string("\r\n") : caps_.clear;
+  const Look l = LookOfKey(keyOf_['A' | ((attr & 0xFF) << 8)]);
+  if (l.bold) out += caps_.bold;
+  if (l.blink) out += caps_.blink;
+  if (l.rev) out += caps_.rev;
+  if (l.ul) out += caps_.smul;
+  if (l.fg != kDefaultColour) out += TerminalCaps::Format(caps_.setaf, l.fg);
+  if (l.bg != kDefaultColour) out += TerminalCaps::Format(caps_.setab, l.bg);
+  for (char c : text) out += c >= ' ' && c < 127 ? c : '?';
+  out += caps_.sgr0;
+  out += "\r\n";
+}
+
+// ---------------------------------------------------------------- colours
+
+const std::string& TerminalWriter::Cached(std::vector<std::string>& cache, const std::string& cap,
+                                          int p) {
+  static const std::string kNone;
+  if (cap.empty() || p < 0) return kNone;
+  if (static_cast<size_t>(p) >= cache.size()) cache.resize(std::max<size_t>(p + 1, 128));
+  if (cache[p].empty()) cache[p] = TerminalCaps::Format(cap, p);
+  return cache[p];
+}
+
+TerminalWriter::Key TerminalWriter::FillKey() const {
+  Look l;
+  l.fg = kDefaultColour;
+  l.bg = caps_.bce && penKnown_ ? pen_.bg : kDefaultColour;
+  return MakeKey(' ', l);
+}
+
+void TerminalWriter::SetLook(const Look& want, bool blankOnly, std::string& out) {
+  Look t = want;
+  if (blankOnly && penKnown_) {
+    // A blank shows only its background (and reverse or underline): the rest may stay.
+    t.fg = pen_.fg;
+    t.bold = pen_.bold;
+    t.blink = pen_.blink;
+  }
+  if (penKnown_ && pen_ == t) return;
+  const bool reset = !penKnown_ || (pen_.bold && !t.bold) || (pen_.blink && !t.blink) ||
+                     (pen_.rev && !t.rev) || (pen_.ul && !t.ul) ||
+                     (pen_.fg != kDefaultColour && t.fg == kDefaultColour) ||
+                     (pen_.bg != kDefaultColour && t.bg == kDefaultColour);
+  if (reset) {
+    out += caps_.sgr0;
+    pen_ = Look{};
+    pen_.fg = pen_.bg = kDefaultColour;
+    penKnown_ = true;
+    if (blankOnly) {
+      t.fg = kDefaultColour;
+      t.bold = t.blink = false;
+    }
+  }
+  if (t.bold && !pen_.bold) out += caps_.bold;
+  if (t.blink && !pen_.blink) out += caps_.blink;
+  if (t.rev && !pen_.rev) out += caps_.rev;
+  if (t.ul && !pen_.ul) out += caps_.smul;
+  if (t.fg != pen_.fg) out += Cached(setafCache_, caps_.setaf, t.fg);
+  if (t.bg != pen_.bg) out += Cached(setabCache_, caps_.setab, t.bg);
+  pen_ = t;
+}
+
+void TerminalWriter::PenPlain(std::string& out) {
+  if (penKnown_ && !pen_.rev && !pen_.ul) return;
+  out += caps_.sgr0;
+  pen_ = Look{};
+  pen_.fg = pen_.bg = kDefaultColour;
+  penKnown_ = true;
+}
+
+// ---------------------------------------------------------------- cursor motion
+
+// The cheapest way from the known cursor position to (row, col); appended to out when out is
+// given. Rewriting the cells in between is one way when they already show what they should.
+int TerminalWriter::MoveCost(int row, int col, std::string* out) {
+  if (curRow_ == row && curCol_ == col) return 0;
+  const std::string* best = nullptr;
+  std::string cup;
+  {
+    const size_t i = static_cast<size_t>(row - 1) * termColumns_ + (col - 1);
+    if (cupCache_.size() != static_cast<size_t>(termRows_) * termColumns_)
+      cupCache_.assign(static_cast<size_t>(termRows_) * termColumns_, std::string());
+    if (cupCache_[i].empty()) cupCache_[i] = TerminalCaps::Format(caps_.cup, row - 1, col - 1);
+    best = &cupCache_[i];
+  }
+  std::string alt;
+  if (curRow_ > 0) {
+    std::string vert;
+    if (row > curRow_) vert = Cached(cudCache_, caps_.cud, row - curRow_);
+    if (row < curRow_) vert = Cached(cuuCache_, caps_.cuu, curRow_ - row);
+    if (row != curRow_ && !caps_.vpa.empty()) {
+      const std::string& v = Cached(vpaCache_, caps_.vpa, row - 1);
+      if (vert.empty() || v.size() < vert.size()) vert = v;
+    }
+    if (row == curRow_ || !vert.empty()) {
+      std::string horiz;
+      bool haveHoriz = col == curCol_;
+      auto consider = [&](const std::string& s) {
+        if (!s.empty() && (!haveHoriz || s.size() < horiz.size())) {
+          horiz = s;
+          haveHoriz = true;
+        }
+      };
+      if (col > curCol_) {
+        const int n = col - curCol_;
+        if (n == 1) consider(caps_.cuf1);
+        consider(Cached(cufCache_, caps_.cuf, n));
+      } else if (col < curCol_) {
+        const int n = curCol_ - col;
+        if (!caps_.cub1.empty() && caps_.cub1.size() * n <= 4) {
+          std::string s;
+          for (int i = 0; i < n; ++i) s += caps_.cub1;
+          consider(s);
+        }
+        consider(Cached(cubCache_, caps_.cub, n));
+        if (col == 1) consider(caps_.cr);
+      }
+      if (col != curCol_ && !caps_.hpa.empty()) consider(Cached(hpaCache_, caps_.hpa, col - 1));
+      if (haveHoriz) {
+        alt = vert + horiz;
+        if (alt.size() < best->size()) best = &alt;
+      }
+    }
+  }
+  if (out) {
+    *out += *best;
+    curRow_ = row;
+    curCol_ = col;
+  }
+  return static_cast<int>(best->size());
+}
+
+void TerminalWriter::MoveTo(int row, int col, std::string& out) {
+  // Moving right over cells that already show what they should: printing them again may be
+  // shorter than any motion.
+  if (curRow_ == row && col > curCol_ && col - curCol_ <= 8 && penKnown_) {
+    const int cost = MoveCost(row, col, nullptr);
+    size_t bytes = 0;
+    bool ok = !(MarginsActive() && curCol_ <= marginRight_ && col > marginRight_);
+    for (int c = curCol_; ok && c < col; ++c) {
+      const Key k = Shown(row, c);
+      if (k == kUnknown) {
+        ok = false;
+        break;
+      }
+      const Look l = LookOfKey(k);
+      const bool fits =
+          IsBlankKey(k) ? l.bg == pen_.bg && l.rev == pen_.rev && l.ul == pen_.ul : l == pen_;
+      if (!fits) ok = false;
+      bytes += glyph_[GlyphOfKey(k)].size();
+    }
+    if (ok && bytes < static_cast<size_t>(cost)) {
+      for (int c = curCol_; c < col; ++c) out += glyph_[GlyphOfKey(Shown(row, c))];
+      curCol_ = col;
+      return;
+    }
+  }
+  MoveCost(row, col, &out);
+}
+
+void TerminalWriter::PutGlyph(int row, int col, Key want, std::string& out) {
+  // A terminal that wraps at once after its last column would scroll at the bottom: that one
+  // cell is left as it is.
+  if (caps_.am && !caps_.xenl && col == termColumns_ && (row == termRows_ || row == regionBottom_))
+    return;
+  MoveTo(row, col, out);
+  SetLook(LookOfKey(want), IsBlankKey(want), out);
+  out += glyph_[GlyphOfKey(want)];
+  Shown(row, col) = want;
+  ++curCol_;
+  // At the right edge (or margin) the cursor waits to wrap: its place is no longer certain.
+  if (col >= termColumns_ || col == 80 || (MarginsActive() && col == marginRight_)) curRow_ = -1;
+}
+
+// ---------------------------------------------------------------- regions
+
+void TerminalWriter::SetRegion(int top, int bottom, std::string& out) {
+  if (regionTop_ == top && regionBottom_ == bottom) return;
+  out += TerminalCaps::Format(caps_.csr, top - 1, bottom - 1);
+  regionTop_ = top;
+  regionBottom_ = bottom;
+  curRow_ = curCol_ = 1;  // setting the region homes the cursor
+}
+
+void TerminalWriter::SetMargins(int left, int right, std::string& out) {
+  if (!marginsOn_) {
+    out += kMarginModeOn;
+    marginsOn_ = true;
+    marginLeft_ = 1;
+    marginRight_ = termColumns_ == 80 ? 80 : termColumns_;
+  }
+  if (marginLeft_ == left && marginRight_ == right) return;
+  out += "\033[" + std::to_string(left) + ";" + std::to_string(right) + "s";  // DECSLRM
+  marginLeft_ = left;
+  marginRight_ = right;
+  curRow_ = curCol_ = 1;
+}
+
+int TerminalWriter::RowRight(int col) const {
+  if (marginsOn_ && col >= marginLeft_ && col <= marginRight_) return std::min(marginRight_, 80);
+  return 80;
+}
+
+// rows > 0: the block's content moved up by rows; < 0: down.
+void TerminalWriter::ApplyMove(int r1, int c1, int r2, int c2, int rows, const Key* want,
+                               std::string& out) {
+  const int n = std::abs(rows);
+  if (caps_.csr.empty() || n == 0 || n > r2 - r1 || r1 < 1 || r2 > rows_ || r2 > termRows_) return;
+  if (rows > 0 && caps_.indn.empty() && caps_.ind.empty()) return;
+  if (rows < 0 && caps_.rin.empty() && caps_.ri.empty()) return;
+  const bool useMargins = hasMargins_ && !(c1 == 1 && c2 == 80);
+  const int left = useMargins ? c1 : 1, right = useMargins ? c2 : 80;
+  // A coloured fill reaching past the screen would colour the terminal outside it.
+  const bool fillMayColour = useMargins || termColumns_ == 80;
+
+  // The fill the scroll will bring: the background of the first row scrolled in, where
+  // erasing takes the colour and that row wants blanks of one colour at its end.
+  const int firstNew = rows > 0 ? r2 - n + 1 : r1;
+  Key fill = MakeKey(' ', Look{kDefaultColour, kDefaultColour});
+  const Key tail = want[(firstNew - 1) * 80 + (right - 1)];
+  if (caps_.bce && fillMayColour && IsBlankKey(tail) && !LookOfKey(tail).rev && !LookOfKey(tail).ul)
+    fill = tail;
+
+  auto weight = [&](Key k) { return static_cast<int>(glyph_[GlyphOfKey(k)].size()) + 1; };
+  long gain = 0;
+  for (int r = r1; r <= r2; ++r) {
+    const int from = r + rows;
+    for (int c = left; c <= right; ++c) {
+      const Key w = want[(r - 1) * 80 + (c - 1)];
+      const Key after = from >= r1 && from <= r2 ? Shown(from, c) : fill;
+      gain += weight(w) * ((after == w) - (Shown(r, c) == w));
+    }
+  }
+  if (gain < 24) return;
+
+  if (fill != MakeKey(' ', Look{kDefaultColour, kDefaultColour})) {
+    PenPlain(out);
+    SetLook(LookOfKey(fill), true, out);
+  } else if (caps_.bce && penKnown_ && pen_.bg != kDefaultColour) {
+    out += caps_.sgr0;
+    pen_ = Look{kDefaultColour, kDefaultColour};
+  } else {
+    PenPlain(out);
+  }
+  fill = FillKey();
+  if (useMargins) {
+    SetMargins(left, right, out);
+  } else if (MarginsActive()) {
+    SetMargins(1, 80, out);
+  }
+  SetRegion(r1, r2, out);
+  if (rows > 0) {
+    if (!caps_.indn.empty() && (n > 1 || caps_.ind.empty())) {
+      out += TerminalCaps::Format(caps_.indn, n);
+    } else {
+      MoveTo(r2, left, out);
+      for (int i = 0; i < n; ++i) out += caps_.ind;
+    }
+  } else {
+    if (!caps_.rin.empty() && (n > 1 || caps_.ri.empty())) {
+      out += TerminalCaps::Format(caps_.rin, n);
+    } else {
+      MoveTo(r1, left, out);
+      for (int i = 0; i < n; ++i) out += caps_.ri;
+    }
+  }
+  if (rows > 0) {
+    for (int r = r1; r <= r2; ++r)
+      for (int c = left; c <= right; ++c) Shown(r, c) = r + n <= r2 ? Shown(r + n, c) : fill;
+  } else {
+    for (int r = r2; r >= r1; --r)
+      for (int c = left; c <= right; ++c) Shown(r, c) = r - n >= r1 ? Shown(r - n, c) : fill;
+  }
+}
+
+// A row whose text moved sideways (the window shifted) is shifted with delete or insert
+// character, so only what came into view is written.
+void TerminalWriter::ShiftRow(int row, const Key* want, std::string& out) {
+  if (caps_.dch.empty() && caps_.ich.empty()) return;
+  int a = 1;
+  while (a <= 80 && Shown(row, a) == want[a - 1]) ++a;
+  int b = 80;
+  while (b > a && Shown(row, b) == want[b - 1]) --b;
+  if (b - a + 1 < 6) return;
+  if (marginsOn_ && MarginsActive() && (a < marginLeft_ || a > marginRight_)) return;
+  const int right = RowRight(a);
+  const bool pushOut = right == 80 && termColumns_ > 80;  // insert would push cells outside
+  // Without margins a delete at 80 columns of a wider terminal pulls in the default fill.
+  const Key defaultFill = MakeKey(' ', Look{kDefaultColour, kDefaultColour});
+
+  auto weight = [&](Key k) { return static_cast<int>(glyph_[GlyphOfKey(k)].size()) + 1; };
+  long base = 0;
+  for (int c = a; c <= right; ++c) base += weight(want[c - 1]) * (Shown(row, c) == want[c - 1]);
+  long bestGain = 0;
+  int bestK = 0;
+  const int maxK = std::min(kMaxShift, b - a);
+  for (int k = 1; k <= maxK; ++k) {
+    if (!caps_.dch.empty()) {
+      long m = 0;
+      for (int c = a; c <= right; ++c) {
+        // What the shift brings in is not counted: shifting is for text that moved.
+        if (c + k <= right) m += weight(want[c - 1]) * (Shown(row, c + k) == want[c - 1]);
+      }
+      if (m - base > bestGain) {
+        bestGain = m - base;
+        bestK = k;
+      }
+    }
+    if (!caps_.ich.empty() && !pushOut) {
+      long m = 0;
+      for (int c = a; c <= right; ++c) {
+        if (c - k >= a) m += weight(want[c - 1]) * (Shown(row, c - k) == want[c - 1]);
+      }
+      if (m - base > bestGain) {
+        bestGain = m - base;
+        bestK = -k;
+      }
+    }
+  }
+  if (bestK == 0 || bestGain < 16) return;
+  if (right == 80 && termColumns_ > 80 && caps_.bce && penKnown_ && pen_.bg != kDefaultColour) {
+    out += caps_.sgr0;
+    pen_ = Look{kDefaultColour, kDefaultColour};
+  } else {
+    PenPlain(out);
+  }
+  const Key f = right == 80 && termColumns_ > 80 ? defaultFill : FillKey();
+  MoveTo(row, a, out);
+  const int k = std::abs(bestK);
+  if (bestK > 0) {
+    out += Cached(dchCache_, caps_.dch, k);
+    for (int c = a; c <= right; ++c) Shown(row, c) = c + k <= right ? Shown(row, c + k) : f;
+  } else {
+    out += Cached(ichCache_, caps_.ich, k);
+    for (int c = right; c >= a; --c) Shown(row, c) = c - k >= a ? Shown(row, c - k) : f;
+  }
+}
+
+void TerminalWriter::WriteRow(int row, const Key* want, std::string& out) {
+  for (int c = 1; c <= 80; ++c) {
+    const Key w = want[c - 1];
+    if (Shown(row, c) == w) continue;
+    int e = c;
+    while (e < 80 && want[e] == w) ++e;
+    int changed = 0;
+    for (int i = c; i <= e; ++i) changed += Shown(row, i) != w;
+    const Look look = LookOfKey(w);
+    if (IsBlankKey(w) && !look.rev && !look.ul && changed >= 4) {
+      // Erase the run: with the background where erasing takes it, or where it wants none.
+      const bool fillFits = caps_.bce || look.bg == kDefaultColour;
+      const bool inMargins = MarginsActive() && c <= marginRight_ && e > marginRight_;
+      int end = inMargins ? marginRight_ : e;
+      const bool useEl = !caps_.el.empty() && end == 80 && termColumns_ == 80 && !MarginsActive();
+      const bool useEch = !caps_.ech.empty() && end - c + 1 >= 2;
+      if (fillFits && (useEl || useEch)) {
+        MoveTo(row, c, out);
+        SetLook(look, true, out);
+        if (FillKey() == w) {
+          if (useEl) {
+            out += caps_.el;
+          } else {
+            out += Cached(echCache_, caps_.ech, end - c + 1);
+          }
+          for (int i = c; i <= end; ++i) Shown(row, i) = w;
+          c = end;
+          continue;
+        }
+      }
+    }
+    // Only plain ASCII is repeated: some terminals that take the sequence repeat nothing else.
+    if (repSplits_ && e > c && glyph_[GlyphOfKey(w)].size() == 1) {
+      int end = e;
+      if (MarginsActive() && c <= marginRight_ && end > marginRight_) end = marginRight_;
+      const int n = end - c + 1;
+      if (repCache_.size() <= static_cast<size_t>(n)) repCache_.resize(81);
+      std::string& suffix = repCache_[n];  // rep for 'A' n times; its 'A' is the glyph's place
+      if (suffix.empty()) suffix = TerminalCaps::Format(caps_.rep, 'A', n);
+      const size_t plain = glyph_[GlyphOfKey(w)].size() * (n - 1);
+      if (n >= 2 && changed >= 3 && suffix.size() > 1 && suffix.size() - 1 < plain && end < 80) {
+        PutGlyph(row, c, w, out);
+        if (curRow_ == row && curCol_ == c + 1) {
+          out.append(suffix, 1, std::string::npos);
+          for (int i = c + 1; i <= end; ++i) Shown(row, i) = w;
+          curCol_ = end + 1;
+          if (MarginsActive() && end == marginRight_) curRow_ = -1;
+        }
+        c = end;
+        continue;
+      }
+    }
+    PutGlyph(row, c, w, out);
+  }
+}
+
+// ---------------------------------------------------------------- frames
+
+void TerminalWriter::FullClear(std::string& out) {
+  if (!penKnown_ || !(pen_ == Look{kDefaultColour, kDefaultColour})) {
+    out += caps_.sgr0;
+    pen_ = Look{kDefaultColour, kDefaultColour};
+    penKnown_ = true;
+  }
+  const Key blank = MakeKey(' ', pen_);
+  shown_.assign(static_cast<size_t>(rows_) * columns_, caps_.clear.empty() ? kUnknown : blank);
+  if (!caps_.clear.empty()) {
+    out += caps_.clear;
+    curRow_ = curCol_ = 1;
+  }
+}
+
+void TerminalWriter::PutCursor(const Screen& screen, std::string& out) {
+  const bool visible = screen.cursorVisible && screen.cursorRow >= 1 && screen.cursorRow <= rows_ &&
+                       screen.cursorCol >= 1 && screen.cursorCol <= 80;
+  if (visible) {
+    MoveTo(screen.cursorRow, screen.cursorCol, out);
+    // DECSCUSR: 2 a steady block, 4 a steady underline.
+    const int scanLines = screen.cursorEnd > 7 || screen.cursorStart > 7 ? 14 : 8;
+    const int height = screen.cursorEnd - screen.cursorStart + 1;
+    const int shape = height * 2 >= scanLines ? 2 : 4;
+    if (shape != shapeShown_ && !caps_.ss.empty()) out += TerminalCaps::Format(caps_.ss, shape);
+    shapeShown_ = shape;
+  }
+  if (visible != (cursorShown_ == 1)) {
+    out += visible ? caps_.cnorm : caps_.civis;
+    cursorShown_ = visible ? 1 : 0;
+  }
+}
+
+void TerminalWriter::Frame(Screen& screen, std::string& out) {
+  if (screen.rows() != rows_ || columns_ != 80) {
+    rows_ = screen.rows();
+    columns_ = 80;
+    invalid_ = true;
+  }
+  if (invalid_) {
+    FullClear(out);
+    invalid_ = false;
+    screen.ClearMoves();
+  }
+  std::vector<Key> want(static_cast<size_t>(rows_) * 80);
+  for (int r = 1; r <= rows_; ++r)
+    for (int c = 1; c <= 80; ++c) want[(r - 1) * 80 + (c - 1)] = WantKey(screen.Cell(r, c));
+  for (const Screen::Move& m : screen.Moves())
+    ApplyMove(m.r1, m.c1, m.r2, m.c2, m.rows, want.data(), out);
+  screen.ClearMoves();
+  const int rows = std::min(rows_, termRows_);
+  for (int r = 1; r <= rows; ++r) {
+    screen.ClearDirty(r);
+    const Key* w = &want[(r - 1) * 80];
+    if (std::equal(w, w + 80, &Shown(r, 1))) continue;
+    ShiftRow(r, w, out);
+    WriteRow(r, w, out);
+  }
+  PutCursor(screen, out);
+}
+
+void TerminalWriter::Notice(const std::string& text, std::string& out) {
+  rows_ = std::max(rows_, 1);
+  columns_ = 80;
+  FullClear(out);
+  out += text.substr(0, static_cast<size_t>(std::max(termColumns_ - 1, 1)));
+  if (!caps_.civis.empty()) out += caps_.civis;
+  Invalidate();
+}
+
+// ---------------------------------------------------------------- terminfo
+
+}  // namespace tessaly
+
+// Last, as its macros (columns, lines, ...) would rename everything after it.
+#include <term.h>
+
+namespace tessaly {
+namespace {
+
+// Terminfo strings carry delays ("$<5>") for terminals of old; a pty needs none.
+std::string WithoutPadding(const char* s) {
+  std::string out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+std::string Str(const char* name) {
+  char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
+  return WithoutPadding(s);
+}
+
+bool Flag(const char* name) {
+  return tigetflag(const_cast<char*>(name)) > 0;
+}
+
+}  // namespace
+
+bool TerminalCaps::Load(const char* term, int fd, TerminalCaps& c, std::string& error) {
+  int err = 0;
+  if (setupterm(const_cast<char*>(term), fd, &err) != 0) {  // 0 is terminfo's OK
+    const char* t = term ? term : getenv("TERM");
+    error = std::string("tessaly does not know the terminal type \"") + (t ? t : "") + "\"";
+    return false;
+  }
+  c = TerminalCaps();
+  c.cup = Str("cup");
+  c.hpa = Str("hpa");
+  c.vpa = Str("vpa");
+  c.cuf = Str("cuf");
+  c.cuf1 = Str("cuf1");
+  c.cub = Str("cub");
+  c.cub1 = Str("cub1");
+  c.cud = Str("cud");
+  c.cuu = Str("cuu");
+  c.cr = Str("cr");
+  c.el = Str("el");
+  c.ech = Str("ech");
+  c.ich = Str("ich");
+  c.dch = Str("dch");
+  c.rep = Str("rep");
+  c.csr = Str("csr");
+  c.indn = Str("indn");
+  c.ind = Str("ind");
+  c.rin = Str("rin");
+  c.ri = Str("ri");
+  c.clear = Str("clear");
+  c.sgr0 = Str("sgr0");
+  c.bold = Str("bold");
+  c.blink = Str("blink");
+  c.rev = Str("rev");
+  c.smul = Str("smul");
+  c.setaf = Str("setaf");
+  c.setab = Str("setab");
+  c.smcup = Str("smcup");
+  c.rmcup = Str("rmcup");
+  c.civis = Str("civis");
+  c.cnorm = Str("cnorm");
+  c.ss = Str("Ss");
+  c.se = Str("Se");
+  c.smacs = Str("smacs");
+  c.rmacs = Str("rmacs");
+  c.enacs = Str("enacs");
+  c.acsc = Str("acsc");
+  c.am = Flag("am");
+  c.xenl = Flag("xenl");
+  c.bce = Flag("bce");
+  c.colors = tigetnum(const_cast<char*>("colors"));
+  if (c.setaf.empty() || c.setab.empty()) c.colors = -1;
+  // Everything needed is copied; formatting parameters works without the entry.
+  del_curterm(cur_term);
+  return true;
+}
+
+std::string TerminalCaps::Format(const std::string& cap, int p1, int p2) {
+  if (cap.empty()) return "";
+  const char* s = tiparm(cap.c_str(), p1, p2);
+  return s ? WithoutPadding(s) : "";
+}
+
+}  // namespace tessaly

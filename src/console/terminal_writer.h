@@ -1,0 +1,143 @@
+// The terminal's output side: a diffing writer that keeps what the terminal shows and brings it
+// to the cell grid with the cheapest sequence the terminal's terminfo entry offers.
+//
+// It keeps the colour state, the cursor position, the scroll region and the left/right margins
+// between frames; it moves rows with the terminal's own scrolling where the console scrolled a
+// block, shifts rows sideways with delete/insert character, erases blank runs where the entry
+// says erasing uses the background colour (bce), and repeats runs where the entry has rep. A
+// frame is appended to a string that the caller writes out with one write().
+//
+// Cells outside the 80 x R screen always show the terminal's default background: no operation
+// that could fill them with a colour is used while they exist, and a clear happens with the
+// colours reset.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+class Screen;
+
+// The capabilities the writer uses, read from a terminfo entry (padding removed). An empty
+// string is a capability the entry does not list.
+struct TerminalCaps {
+  std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cud, cuu, cr;
+  std::string el, ech, ich, dch, rep, csr, indn, ind, rin, ri;
+  std::string clear, sgr0, bold, blink, rev, smul, setaf, setab;
+  std::string smcup, rmcup, civis, cnorm, ss, se, smacs, rmacs, enacs, acsc;
+  bool am = false, xenl = false, bce = false;
+  int colors = -1;
+
+  // Reads the entry for term ($TERM when nullptr). False with a message when there is none.
+  static bool Load(const char* term, int fd, TerminalCaps& caps, std::string& error);
+
+  // A parameterised capability with its parameters filled in; "" when cap is empty.
+  static std::string Format(const std::string& cap, int p1, int p2 = 0);
+};
+
+struct WriterOptions {
+  bool mono = false;  // the monochrome look (also chosen where the terminal has < 8 colours)
+};
+
+class TerminalWriter {
+ public:
+  TerminalWriter(TerminalCaps caps, WriterOptions options);
+
+  // The terminal's size; what it shows is unknown afterwards.
+  void SetSize(int rows, int columns);
+  // The terminal answered that it has left/right margins (DECLRMM).
+  void SetHasMargins(bool has) { hasMargins_ = has; }
+  bool HasMargins() const { return hasMargins_; }
+  // What the terminal shows is unknown (it was handed to another program, or resized): the next
+  // frame clears it and draws everything.
+  void Invalidate();
+
+  // Appends the bytes that make the terminal show screen (cells and text cursor); nothing when
+  // it already does. Takes the screen's dirty rows and block moves.
+  void Frame(Screen& screen, std::string& out);
+  // Appends a cleared terminal with one line of text at the top left (the "too small" notice).
+  void Notice(const std::string& text, std::string& out);
+
+  // Appends a cleared terminal with one line of text in the colours of attr, for the terminal
+  // in its normal mode (nothing of the writer's state is used or changed).
+  void PlainNote(const std::string& text, int attr, std::string& out) const;
+
+  // What takes the terminal at the start and gives it back at the end (scroll region and
+  // margins reset, attributes off, cursor shown in its normal shape, the normal screen). The
+  // restore string is valid for the current size.
+  std::string StartString() const;
+  std::string RestoreString() const;
+
+  bool SixteenColours() const { return colours_ >= 16; }
+  bool Mono() const { return mono_; }
+
+ private:
+  // A cell as it looks: glyph byte and look, or one of the two special values.
+  using Key = uint32_t;
+  static constexpr Key kUnknown = 0xFFFFFFFF;
+
+  struct Look {
+    uint8_t fg = 0, bg = 0;  // colour numbers for setaf/setab; kDefaultColour for none
+    bool bold = false, blink = false, rev = false, ul = false;
+    bool operator==(const Look&) const = default;
+  };
+  static constexpr uint8_t kDefaultColour = 0xFF;
+
+  void BuildTables();
+  Key WantKey(uint16_t cell) const { return keyOf_[cell]; }
+  static Key MakeKey(uint8_t glyph, const Look& look);
+  static Look LookOfKey(Key k);
+  static uint8_t GlyphOfKey(Key k) { return static_cast<uint8_t>(k & 0xFF); }
+  bool IsBlankKey(Key k) const { return blank_[GlyphOfKey(k)]; }
+  Key FillKey() const;  // what erased or scrolled-in cells show with the present colours
+  Key& Shown(int row, int col) { return shown_[(row - 1) * columns_ + (col - 1)]; }
+
+  void FullClear(std::string& out);
+  void SetLook(const Look& look, bool blankOnly, std::string& out);
+  void PenPlain(std::string& out);  // no attributes that erasing might carry
+  void MoveTo(int row, int col, std::string& out);
+  int MoveCost(int row, int col, std::string* out);
+  void PutGlyph(int row, int col, Key want, std::string& out);
+  void SetRegion(int top, int bottom, std::string& out);
+  void SetMargins(int left, int right, std::string& out);
+  void ApplyMove(int r1, int c1, int r2, int c2, int rows, const Key* want, std::string& out);
+  void ShiftRow(int row, const Key* want, std::string& out);
+  void WriteRow(int row, const Key* want, std::string& out);
+  void PutCursor(const Screen& screen, std::string& out);
+  bool MarginsActive() const { return marginsOn_ && (marginLeft_ != 1 || marginRight_ != 80); }
+  int RowRight(int col) const;  // the column a shift or erase at col reaches to
+
+  const std::string& Cached(std::vector<std::string>& cache, const std::string& cap, int p);
+
+  TerminalCaps caps_;
+  bool mono_ = false;
+  int colours_ = 0;
+  bool utf8_ = true;
+  bool hasMargins_ = false;
+
+  int rows_ = 0, columns_ = 0;  // the grid's size as last drawn (columns is 80)
+  int termRows_ = 25, termColumns_ = 80;
+  bool invalid_ = true;
+  std::vector<Key> shown_;
+
+  // Terminal state as last written; -1 where unknown.
+  int curRow_ = -1, curCol_ = -1;
+  bool penKnown_ = false;
+  Look pen_;
+  int regionTop_ = -1, regionBottom_ = -1;
+  bool marginsOn_ = false;  // DECLRMM set
+  int marginLeft_ = 1, marginRight_ = 80;
+  int cursorShown_ = -1;  // 1 visible, 0 hidden
+  int shapeShown_ = -1;
+
+  std::vector<Key> keyOf_;  // every grid cell's look, by the cell's 16 bits
+  bool blank_[256];
+  std::string glyph_[256];
+  std::vector<std::string> cupCache_, cufCache_, cubCache_, hpaCache_, vpaCache_, cudCache_,
+      cuuCache_, echCache_, dchCache_, ichCache_, repCache_, setafCache_, setabCache_;
+  bool repSplits_ = false;  // rep prints its character first, so a glyph of ours can lead it
+};
+
+}  // namespace tessaly
