@@ -553,24 +553,43 @@ TEST_F(ShellTest, AnAnimationListFromLine18LeavesTheCursorAfterItsEnd) {
   EXPECT_EQ(S().EditorState.cursorLine, 23);
 }
 
-TEST_F(ShellTest, ASearchHitPastTheWindowsWidthScrollsSideways) {
-  WriteFile(Path("WIDE.SPT"), "A\r\nB\r\n" + std::string(85, '.') + "HIT\r\n");
-  Run& r = Start({"WIDE"});
-  r.h.io.Ext(scan::AltF2).Ext(scan::AltC).Type("hit").Key(CharKey(kEnter));
-  StartAndLoop(r);
-  EXPECT_EQ(S().EditorState.cursorLine, 3);
-  EXPECT_EQ(S().EditorState.cursorColumn, 86);
-  EXPECT_EQ(S().EditorState.firstColumn, 9);
-  // The hit stands on the window's rightmost column, and so does the cursor.
-  EXPECT_EQ(Row(4, 79, 79), "H");
-  EXPECT_EQ(r.h.screen.cursorRow, 4);
-  EXPECT_EQ(r.h.screen.cursorCol, 79);
-  r.h.io.Type("Z");
-  try {
-    r.shell.MainLoop();
-  } catch (const InputExhausted&) {
+TEST_F(ShellTest, ASearchOrReplaceHitPastTheWindowsWidthScrollsSideways) {
+  struct Case {
+    const char* name;
+    void (*keys)(HeadlessBackend&);
+    const char* typedOver;  // the hit's line after a Z typed at the cursor
+  } cases[] = {
+      {"Search Script",
+       [](HeadlessBackend& io) {
+         io.Ext(scan::AltF2).Ext(scan::AltC).Type("hit").Key(CharKey(kEnter));
+       },
+       "ZIT"},
+      {"Search/Replace",
+       [](HeadlessBackend& io) {
+         io.Ext(scan::AltF3).Ext(scan::AltC).Type("hit").Key(CharKey(kTab));
+         io.Ext(scan::AltC).Type("HOT").Key(CharKey(kEnter));
+       },
+       "ZOT"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Path("WIDE.SPT"), "A\r\nB\r\n" + std::string(85, '.') + "HIT\r\n");
+    Run& r = Start({"WIDE"});
+    c.keys(r.h.io);
+    StartAndLoop(r);
+    EXPECT_EQ(S().EditorState.cursorLine, 3) << c.name;
+    EXPECT_EQ(S().EditorState.cursorColumn, 86) << c.name;
+    EXPECT_EQ(S().EditorState.firstColumn, 9) << c.name;
+    // The hit stands on the window's rightmost column, and so does the cursor.
+    EXPECT_EQ(Row(4, 79, 79), "H") << c.name;
+    EXPECT_EQ(r.h.screen.cursorRow, 4) << c.name;
+    EXPECT_EQ(r.h.screen.cursorCol, 79) << c.name;
+    r.h.io.Type("Z");
+    try {
+      r.shell.MainLoop();
+    } catch (const InputExhausted&) {
+    }
+    EXPECT_EQ(S().ScriptLines[3], std::string(85, '.') + c.typedOver) << c.name;
   }
-  EXPECT_EQ(S().ScriptLines[3], std::string(85, '.') + "ZIT");
 }
 
 // ---------------------------------------------------------------- script files
