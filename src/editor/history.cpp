@@ -36,7 +36,7 @@ int History::LastNonEmpty(const ScriptLines& lines) {
 size_t History::CountBytes(const Step& s) {
   size_t n = sizeof(Step) + s.text.capacity() + s.lengths.capacity() * sizeof(uint32_t) +
              s.kept.capacity() * sizeof(s.kept[0]);
-  if (s.names) n += sizeof(*s.names) + s.names->first.size() + s.names->second.size();
+  if (s.names) n += sizeof(*s.names) + s.names->before.size() + s.names->after.size();
   return n;
 }
 
@@ -52,9 +52,11 @@ void History::Hold(Step& s, const ScriptLines& from, int line, int count) {
   s.stored = count;
 }
 
-void History::NoteName(const std::string& before, const std::string& after) {
-  if (before == after) return;
-  if (!nameChange_) nameBefore_ = before;
+void History::NoteName(const std::string& before, const std::string& after, bool unchangedBefore) {
+  if (!nameChange_) {
+    nameBefore_ = before;
+    unchangedBefore_ = unchangedBefore;
+  }
   nameAfter_ = after;
   nameChange_ = true;
 }
@@ -185,7 +187,7 @@ void History::Note(const ScriptLines& lines, const EditorState& st, ChangeKind k
   s.cursorBefore = lastCursor_;
   s.cursorAfter = CursorOf(st);
   if (nameChange_) {
-    s.names = std::make_unique<std::pair<std::string, std::string>>(nameBefore_, nameAfter_);
+    s.names = std::make_unique<Step::Names>(Step::Names{nameBefore_, nameAfter_, unchangedBefore_});
     nameChange_ = false;
   }
   const std::vector<std::string> after(lines.begin() + line, lines.begin() + line + afterCount);
@@ -198,7 +200,8 @@ void History::Note(const ScriptLines& lines, const EditorState& st, ChangeKind k
   Push(std::move(s));
 }
 
-void History::Apply(ScriptLines& lines, EditorState& st, std::string& name, bool undo) {
+void History::Apply(ScriptLines& lines, EditorState& st, std::string& name,
+                    std::optional<bool>* unchanged, bool undo) {
   Step& s = steps_[undo ? applied_ - 1 : applied_];
   if (undo) Seal(s);
   // The held side goes into the script; the side in the script is held instead.
@@ -235,25 +238,30 @@ void History::Apply(ScriptLines& lines, EditorState& st, std::string& name, bool
   s.bytes = CountBytes(s);
   bytes_ += s.bytes;
   SetCursor(st, undo ? s.cursorBefore : s.cursorAfter);
-  if (s.names) name = undo ? s.names->first : s.names->second;
+  if (s.names) {
+    name = undo ? s.names->before : s.names->after;
+    if (unchanged != nullptr) *unchanged = undo ? s.names->unchangedBefore : true;
+  }
   applied_ = undo ? applied_ - 1 : applied_ + 1;
   lastCursor_ = CursorOf(st);
   open_ = false;
 }
 
-bool History::Undo(ScriptLines& lines, EditorState& st, std::string& name) {
+bool History::Undo(ScriptLines& lines, EditorState& st, std::string& name,
+                   std::optional<bool>* unchanged) {
   open_ = false;
   if (started_) Note(lines, st, ChangeKind::kOther, lastTick_);
   if (!started_ || !CanUndo()) return false;
-  Apply(lines, st, name, true);
+  Apply(lines, st, name, unchanged, true);
   return true;
 }
 
-bool History::Redo(ScriptLines& lines, EditorState& st, std::string& name) {
+bool History::Redo(ScriptLines& lines, EditorState& st, std::string& name,
+                   std::optional<bool>* unchanged) {
   open_ = false;
   if (started_) Note(lines, st, ChangeKind::kOther, lastTick_);
   if (!started_ || !CanRedo()) return false;
-  Apply(lines, st, name, false);
+  Apply(lines, st, name, unchanged, false);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,16 +52,21 @@ class History {
   void EndGroup() { open_ = false; }
 
   // The script's name changes with the next step recorded (New Script); undoing that step
-  // gives back `before`, redoing it `after`.
-  void NoteName(const std::string& before, const std::string& after);
+  // gives back `before`, redoing it `after`. unchangedBefore: the text was then the file's
+  // text under the old name (the new one always starts unchanged).
+  void NoteName(const std::string& before, const std::string& after, bool unchangedBefore);
 
   bool CanUndo() const { return applied_ > 0; }
   bool CanRedo() const { return applied_ < steps_.size(); }
   // Takes the last step back (or puts the next one back again): the lines, the cursor and the
   // window as they were before (after) it, and *name when the step changed the name. False,
   // nothing changed, when there is no such step. Any change not yet noted is noted first.
-  bool Undo(ScriptLines& lines, EditorState& st, std::string& name);
-  bool Redo(ScriptLines& lines, EditorState& st, std::string& name);
+  // *unchanged, when given, is set only for a step that changed the name: whether the text is then
+  // the text of the file it is named after.
+  bool Undo(ScriptLines& lines, EditorState& st, std::string& name,
+            std::optional<bool>* unchanged = nullptr);
+  bool Redo(ScriptLines& lines, EditorState& st, std::string& name,
+            std::optional<bool>* unchanged = nullptr);
 
   size_t StepCount() const { return steps_.size(); }
   size_t UndoCount() const { return applied_; }
@@ -87,7 +93,11 @@ class History {
     bool compact = false;
     Cursor cursorBefore, cursorAfter;
     // New Script: the name the step gives back when undone, and when redone.
-    std::unique_ptr<std::pair<std::string, std::string>> names;
+    struct Names {
+      std::string before, after;
+      bool unchangedBefore = false;
+    };
+    std::unique_ptr<Names> names;
     size_t bytes = 0;
   };
 
@@ -104,7 +114,8 @@ class History {
   // Compacts the top step against the script's lines as they are now (shadow_).
   void Seal(Step& s);
   void Push(Step s);
-  void Apply(ScriptLines& lines, EditorState& st, std::string& name, bool undo);
+  void Apply(ScriptLines& lines, EditorState& st, std::string& name, std::optional<bool>* unchanged,
+             bool undo);
 
   size_t budget_;
   bool started_ = false;
@@ -119,6 +130,7 @@ class History {
   int32_t lastTick_ = 0;
   bool nameChange_ = false;
   std::string nameBefore_, nameAfter_;
+  bool unchangedBefore_ = false;
 };
 
 }  // namespace tessaly

@@ -37,7 +37,8 @@ void Commands::LoadScriptCommand() {
   std::string mask = kScriptMask;
   // The script's path is used complete, never shortened.
   const std::string path = PickExistingFile("Load Script File", mask);
-  if (path.empty()) {
+  // Unsaved changes to the script in memory are saved or given up on purpose first.
+  if (path.empty() || !shell_.ConfirmDropChanges()) {
     EndCommand();
     return;
   }

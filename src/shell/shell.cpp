@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "console/keys.h"
 #include "controls/colour_chart.h"
@@ -305,6 +306,7 @@ bool Shell::LoadScript() {
   std::vector<std::string> lines = SplitScriptText(bytes);
   for (size_t i = 0; i < lines.size(); ++i) s.ScriptLines[i + 1] = std::move(lines[i]);
   cleanLines_ = s.ScriptLines;
+  NoteOwnFile(host);
   // Another script: what was done to the last one cannot be undone into this one.
   history_.Reset();
   // The lines past the limit are not kept, and a save would write the script without them:
@@ -326,6 +328,12 @@ bool Shell::LoadScript() {
 
 bool Shell::SaveScript() {
   ShellState& s = state_;
+  const std::string target = HostPath(s.ScriptPath);
+  if (!target.empty() && !ConfirmWriteOver(target, s.ScriptPath)) {
+    s.ActionCode = 2;
+    ShowStatusMessage("Not saved: " + s.ScriptPath);
+    return false;
+  }
   con_.Locate(12, 1);
   ProgressBox("Saving. . .", 11);
   con_.PrintAt(std::string(40, ' '), kStatusRow, 1, kGrey);
@@ -339,8 +347,74 @@ bool Shell::SaveScript() {
     return false;
   }
   cleanLines_ = s.ScriptLines;
+  NoteOwnFile(host);
   con_.PrintAt(s.ScriptPath, kStatusRow, 1, kYellow);
   return true;
+}
+
+namespace {
+// The last component of a DOS path, for a question that must fit one line.
+std::string FileNameOf(const std::string& dosPath) {
+  const size_t cut = dosPath.find_last_of("\\/:");
+  return cut == std::string::npos ? dosPath : dosPath.substr(cut + 1);
+}
+}  // namespace
+
+int Shell::Ask(const std::string& message, const std::string& label1, const std::string& label2,
+               const std::string& label3) {
+  const int row = con_.CursorRow(), col = con_.CursorCol();
+  con_.Locate(con_.Rows() / 2 - 2, 1);
+  const int choice = picker_->controls().MessageBox(message, label1, label2, label3);
+  con_.Locate(row, col);
+  return choice;
+}
+
+void Shell::NoteOwnFile(const std::string& host) {
+  struct stat st;
+  if (host.empty() || stat(host.c_str(), &st) != 0) return;
+  ownFiles_[host] =
+      FileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
+bool Shell::ConfirmWriteOver(const std::string& host, const std::string& dosPath) {
+  struct stat st;
+  const bool exists = stat(host.c_str(), &st) == 0;
+  const std::string name = FileNameOf(dosPath);
+  const auto own = ownFiles_.find(host);
+  if (own == ownFiles_.end()) {
+    if (!exists) return true;
+    // A file this run never read: an existing WORKING.SPT on a fresh start, or another script
+    // chosen as the name to save under.
+    if (Ask(name + " exists. Replace it?", "Replace", "Cancel") != 1) return false;
+    NoteOwnFile(host);
+    return true;
+  }
+  if (!exists) {
+    if (Ask(name + " was deleted by another program. Save it?", "Save", "Cancel") != 1)
+      return false;
+    ownFiles_.erase(own);
+    return true;
+  }
+  const FileStamp now{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                      static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                      static_cast<int64_t>(st.st_mtim.tv_nsec)};
+  if (now == own->second) return true;
+  if (Ask(name + " was changed by another program. Overwrite it?", "Overwrite", "Cancel") != 1)
+    return false;
+  own->second = now;
+  return true;
+}
+
+bool Shell::ConfirmDropChanges() {
+  if (!ScriptChanged()) return true;
+  switch (Ask("Save the changes to " + FileNameOf(state_.ScriptPath) + "?", "Save", "Discard",
+              "Cancel")) {
+    case 1: return SaveScript();
+    case 2: return true;
+    default: return false;
+  }
 }
 
 bool Shell::MergeScript(const std::string& file) {
@@ -389,6 +463,12 @@ void Shell::MainLoop() {
       DrawTitleLines();
     }
     if (s.ExitKey == ExtKey(scan::AltF1)) {
+      if (!ConfirmDropChanges()) {
+        // Back to the editor, with whatever a failed save said on row 25.
+        s.ExitKey.clear();
+        s.ActionCode = 2;
+        continue;
+      }
       con_.SetColour(7, 0);
       con_.ClearScreen();
       s.quit = true;
@@ -530,9 +610,14 @@ void Shell::RunMenuCommand(int menu, int item) {
 }
 
 void Shell::NewScript() {
+  if (!ConfirmDropChanges()) {
+    con_.HideMouse();
+    state_.ActionCode = 2;
+    return;
+  }
   const std::string path = state_.StartDir + "WORKING.SPT";
   // Undoing New Script brings the old script back under its own name.
-  history_.NoteName(state_.ScriptPath, path);
+  history_.NoteName(state_.ScriptPath, path, !ScriptChanged());
   state_.ScriptLines = MakeScriptLines();
   cleanLines_ = state_.ScriptLines;
   state_.ScriptPath = path;
@@ -549,14 +634,17 @@ bool Shell::UndoKey(const std::string& key) {
   if ((!undo && !redo) || editor_->LiteralNext()) return false;
   ShellState& s = state_;
   std::string name = s.ScriptPath;
-  const bool done = undo ? history_.Undo(s.ScriptLines, s.EditorState, name)
-                         : history_.Redo(s.ScriptLines, s.EditorState, name);
+  std::optional<bool> unchanged;
+  const bool done = undo ? history_.Undo(s.ScriptLines, s.EditorState, name, &unchanged)
+                         : history_.Redo(s.ScriptLines, s.EditorState, name, &unchanged);
   if (!done) {
     con_.Bell();
     return true;
   }
-  if (name != s.ScriptPath) {
+  if (unchanged.has_value()) {
+    // New Script undone or redone: the script it brings back is as unsaved as it was then.
     s.ScriptPath = name;
+    cleanLines_ = *unchanged ? s.ScriptLines : MakeScriptLines();
     DrawTitleLines();
   }
   // The editor sets up again: the window shows the restored cursor, redrawn whole.

@@ -9,6 +9,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,8 +120,12 @@ class Shell {
   bool MergeScript(const std::string& file);
 
   // True when ScriptLines differ from the script as it was last loaded, saved or started
-  // anew (what a recovery copy is for).
+  // anew (what a recovery copy is for). Undoing back to that text makes it false again.
   bool ScriptChanged() const { return state_.ScriptLines != cleanLines_; }
+  // Before unsaved changes would be dropped (Quit, New Script, Load Script): asks Save, Discard
+  // or Cancel. True when the caller may go on: the script was unchanged, the user chose
+  // Discard, or the save worked. False after Cancel (or Escape) and after a failed save.
+  bool ConfirmDropChanges();
 
   // Recovery after a hang-up or termination. When the script was changed since it was last
   // loaded or saved, WriteRecoveryFile writes it beside the script as ScriptPath + ".SAV"
@@ -176,6 +181,14 @@ class Shell {
   void F10Handler();
   void OpenPullDown();
   void NewScript();
+  // A message box centred on the screen; the chosen button 1..3, 0 for Escape.
+  int Ask(const std::string& message, const std::string& label1, const std::string& label2,
+          const std::string& label3 = "");
+  // Before a save over host: asks when the file exists but was neither loaded nor saved by
+  // this run, or when it changed or went since then. True: write it.
+  bool ConfirmWriteOver(const std::string& host, const std::string& dosPath);
+  // Remembers host as loaded or saved by this run, as it is on disk now.
+  void NoteOwnFile(const std::string& host);
   // Ctrl-Z and Alt+Backspace undo, Ctrl-R redoes; true when key is one of them.
   bool UndoKey(const std::string& key);
 
@@ -190,6 +203,14 @@ class Shell {
   std::unique_ptr<Commands> commands_;
   ProgramRunners runners_;
   History history_;
+  // What a file this run loaded or saved looked like on disk then: a save compares it with
+  // the file as it is, so that a change made by another program is not written over unasked.
+  struct FileStamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0, seconds = 0, nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  std::map<std::string, FileStamp> ownFiles_;            // by host path
   tessaly::ScriptLines cleanLines_ = MakeScriptLines();  // as last loaded or saved
 };
 

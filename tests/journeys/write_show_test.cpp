@@ -253,6 +253,8 @@ TEST_P(WriteShowJourney, F10WithAMissingPlayerSavesAndGoesOn) {
   t.Literal("0");
   ASSERT_TRUE(t.WaitWindow(5, "Pause 50")) << t.Capture();
   t.Keys("M-F1");
+  ASSERT_TRUE(t.WaitFor("Discard")) << t.Capture();  // the 0 is unsaved
+  t.Literal("d");
   ASSERT_EQ(WaitStatus(tree), "0\n") << t.Capture();
   EXPECT_EQ(t.Modes(), kModesOff);
   EXPECT_EQ(ReadFile(script), "CLR 1,10,0,0,639,479\r\nPause 5\r\n\r\n");  // Alt+F1 saves nothing

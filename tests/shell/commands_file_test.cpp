@@ -24,7 +24,8 @@ TEST(LoadScript, PickedFileReplacesTheScriptAndTheCursorGoesHome) {
   f.tree.Write("SHOWS/THREE.SPT", "one\r\ntwo\r\nthree\r\n");
   f.Line(7) = "old";
   f.st().topLine = 4;
-  f.PickName("THREE");  // the mask's extension is added
+  f.PickName("THREE");      // the mask's extension is added
+  f.h.io.Wait(1).Key("d");  // the unsaved "old" is given up
   ASSERT_TRUE(f.Run(1, 2));
   EXPECT_EQ(f.Line(1), "one");
   EXPECT_EQ(f.Line(3), "three");

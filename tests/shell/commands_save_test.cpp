@@ -120,6 +120,7 @@ TEST(SaveScript, ALongNameConfirmedAsItOpensKeepsItsWholePath) {
   f.Line(1) = "new";
   f.st().lastLine = 1;
   f.h.io.Key("\r");
+  f.h.io.Wait(1).Key("r");  // a file this run never read: replaced on purpose
   ASSERT_TRUE(f.Run(1, 3));
   EXPECT_EQ(f.state().ScriptPath, longName);
   EXPECT_EQ(f.tree.Read("SHOWS/PRESENTATIONS/CLIENT/SPRING.SPT"), "new\r\n\r\n");

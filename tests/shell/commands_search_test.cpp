@@ -512,6 +512,8 @@ TEST(EndToEnd, SearchAndPrintInARealTerminal) {
   EXPECT_TRUE(t.WaitFor("F2=Colors")) << t.Capture();
   EXPECT_EQ(t.Capture().find("Printing failed"), std::string::npos) << t.Capture();
   t.Keys("M-F1");
+  ASSERT_TRUE(t.WaitFor("Discard")) << t.Capture();  // the typed lines are unsaved
+  t.Literal("d");
   EXPECT_TRUE(t.WaitDead()) << t.Capture();
 }
 

@@ -343,7 +343,7 @@ TEST_F(ShellTest, UnwritableConfigFileIsReported) {
 
 TEST_F(ShellTest, AltF1EndsTheLoopWithTheScreenCleared) {
   Run& r = Start({"X"});
-  r.h.io.Type("abc").Ext(scan::AltF1);
+  r.h.io.Type("abc").Ext(scan::AltF1).Wait(1).Key("d");  // unsaved "abc" discarded
   r.shell.StartUp();
   r.shell.MainLoop();  // returns
   EXPECT_TRUE(S().quit);
@@ -608,6 +608,7 @@ TEST_F(ShellTest, ScriptFileFormat) {
   };
   for (const auto& c : cases) {
     WriteFile(Path("IN.SPT"), c.bytes);
+    unlink(Path("OUT.SPT").c_str());  // a new file each time: no question to replace it
     Run& r = Start({"IN"});
     r.shell.StartUp();
     S().ScriptPath = "C:\\SHOWS\\OUT.SPT";

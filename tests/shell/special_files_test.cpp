@@ -153,6 +153,7 @@ TEST(SpecialFilesTest, APickedFileIsRefusedByLoadAndMerge) {
       MakeSpecial(f.tree.root() / "SHOWS" / "ODD.SPT", kind);
       f.Line(1) = "kept";
       f.PickName("ODD.SPT");
+      if (c.item == 2) f.h.io.Wait(1).Key("d");  // the question before the unsaved "kept" goes
       ASSERT_TRUE(f.Run(1, c.item));
       EXPECT_NE(ScreenText(f.h.screen, 25).find(c.note), std::string::npos)
           << ScreenText(f.h.screen, 25);

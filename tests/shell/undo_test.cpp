@@ -3,56 +3,12 @@
 // and the window where they were.
 #include <gtest/gtest.h>
 
-#include <optional>
-
-#include "shell/command_fixture.h"
+#include "shell/loop_fixture.h"
 
 namespace tessaly::testing {
 namespace {
 
 const std::string kUndo = CharKey(26), kRedo = CharKey(18);
-
-struct UndoRun {
-  TempTree tree;
-  StartDirectory cwd{Seed(tree)};
-  HeadlessConsole h;
-  Dos dos{(tree.root() / "SHOWS").string()};
-  std::optional<Shell> shell;
-
-  // Starts the program on SHOWS/<script> (written first when text is given).
-  void Start(const std::string& script, const std::string& text = "") {
-    if (!text.empty()) tree.Write("SHOWS/" + script, text);
-    ShellOptions o;
-    o.arguments = {script};
-    o.anyArgument = true;
-    shell.emplace(h.con, dos, o);
-    shell->StartUp();
-    Loop();
-  }
-  // The main loop over what is scripted in h.io; the loop can be entered again afterwards.
-  void Loop() {
-    try {
-      shell->MainLoop();
-    } catch (const InputExhausted&) {
-      S().ExitKey.clear();
-    }
-  }
-  void Keys(const std::string& keys) {
-    h.io.Key(keys);
-    Loop();
-  }
-  ShellState& S() { return shell->state(); }
-  ScriptLines& Lines() { return S().ScriptLines; }
-  std::pair<int, int> Cursor() {
-    return {S().EditorState.cursorLine, S().EditorState.cursorColumn};
-  }
-
- private:
-  static std::filesystem::path Seed(const TempTree& t) {
-    t.Write("SHOWS/B.SPT", "MERGED 1\r\nMERGED 2\r\n");
-    return t.root() / "SHOWS";
-  }
-};
 
 std::string Text(const ScriptLines& lines, int upTo = 8) {
   std::string s;
@@ -114,7 +70,7 @@ TEST(Undo, EveryKindOfChangeIsOneStepUndoneAndRedone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    UndoRun r;
+    LoopRun r;
     r.Start("A.SPT", start);
     c.setup(r.h.io);
     r.Loop();
@@ -139,7 +95,7 @@ TEST(Undo, EveryKindOfChangeIsOneStepUndoneAndRedone) {
 
 // Typing gathers into steps of a word each; a pause of a second, or a cursor move, ends one.
 TEST(Undo, KeysTypedInARowFormOneStepPerWord) {
-  UndoRun r;
+  LoopRun r;
   r.Start("A.SPT");
   r.h.io.Type("hello world");
   r.Loop();
@@ -172,7 +128,7 @@ TEST(Undo, KeysTypedInARowFormOneStepPerWord) {
 // A change made after an undo drops what could have been redone; with nothing to undo or
 // redo the key only rings the bell.
 TEST(Undo, ANewChangeDropsRedoAndAnEmptyHistoryRings) {
-  UndoRun r;
+  LoopRun r;
   r.Start("A.SPT");
   r.Keys(kUndo);
   EXPECT_EQ(r.h.io.bells(), 1);
@@ -193,7 +149,7 @@ TEST(Undo, ANewChangeDropsRedoAndAnEmptyHistoryRings) {
 
 // After Ctrl-P the undo key is typed into the line instead.
 TEST(Undo, CtrlZAfterCtrlPIsTypedLiterally) {
-  UndoRun r;
+  LoopRun r;
   r.Start("A.SPT");
   r.h.io.Type("ab").Key("\x10").Key(kUndo);
   r.Loop();
@@ -204,7 +160,7 @@ TEST(Undo, CtrlZAfterCtrlPIsTypedLiterally) {
 TEST(Undo, TheWindowFollowsTheCursorBack) {
   std::string text;
   for (int i = 1; i <= 80; ++i) text += "L" + std::to_string(i) + "\r\n";
-  UndoRun r;
+  LoopRun r;
   r.Start("A.SPT", text);
   r.h.io.Ext(scan::PgDn).Ext(scan::PgDn).Ext(scan::End).Type("X").Ext(scan::CtrlPgUp);
   r.Loop();
@@ -220,7 +176,7 @@ TEST(Undo, TheWindowFollowsTheCursorBack) {
 
 // New Script is undone with the name the script had; Load starts a history of its own.
 TEST(Undo, NewScriptComesBackWithItsNameAndLoadStartsAfresh) {
-  UndoRun r;
+  LoopRun r;
   r.Start("A.SPT", "KEEP ME\r\n");
   r.h.io.Ext(scan::Ins).Type("x").Key("\b");  // changed and changed back: nothing unsaved
   r.Loop();
