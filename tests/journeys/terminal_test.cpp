@@ -265,6 +265,8 @@ TEST_P(TerminalJourney, SigpipeIsIgnored) {
   t.Literal("0");
   ASSERT_TRUE(t.WaitWindow(10, "Pause 50")) << t.Capture();
   t.Keys("M-F1");
+  ASSERT_TRUE(t.WaitFor("Discard")) << t.Capture();  // the 0 is unsaved
+  t.Literal("d");
   EXPECT_EQ(WaitStatus(tree), "0\n") << t.Capture();
   EXPECT_EQ(t.Modes(), kModesOff);
 }
@@ -318,6 +320,8 @@ TEST_P(TerminalJourney, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   t.Literal("0");
   ASSERT_TRUE(t.WaitWindow(10, "Pause 50")) << t.Capture();
   t.Keys("M-F1");
+  ASSERT_TRUE(t.WaitFor("Discard")) << t.Capture();  // the 0 is unsaved
+  t.Literal("d");
   EXPECT_EQ(WaitStatus(tree), "0\n") << t.Capture();
   EXPECT_EQ(t.Modes(), kModesOff);
   EXPECT_EQ(ReadFile(tree.root() / "stty.after"), ReadFile(tree.root() / "stty.before"));
@@ -344,6 +348,8 @@ TEST_P(TerminalJourney, FileSizeLimitFailsTheSave) {
   EXPECT_FALSE(fs::exists(tree.root() / "played" / "args.txt"));
   EXPECT_FALSE(fs::exists(tree.shows() / "A_TEMP.$$$"));
   t.Keys("M-F1");
+  ASSERT_TRUE(t.WaitFor("Discard")) << t.Capture();  // the edit was never saved
+  t.Literal("d");
   EXPECT_EQ(WaitStatus(tree), "0\n") << t.Capture();
   EXPECT_EQ(t.Modes(), kModesOff);
 }

@@ -67,8 +67,13 @@ TEST(FileCommands, TheProgressBoxReachesTheTerminalBeforeTheFileWork) {
     bool loadingNote;
     std::function<bool(CommandFixture&)> done;  // the file work has happened
   } cases[] = {
-      {"Load Script", 2, [](CommandFixture& f) { f.PickName("THREE"); }, "Load Script File",
-       "Loading file. . .", true, [](CommandFixture& f) { return f.Line(1) == "one"; }},
+      {"Load Script", 2,
+       [](CommandFixture& f) {
+         f.PickName("THREE");
+         f.h.io.Wait(50).Key("d");  // the unsaved "old" is given up
+       },
+       "Load Script File", "Loading file. . .", true,
+       [](CommandFixture& f) { return f.Line(1) == "one"; }},
       {"Merge Script", 4, [](CommandFixture& f) { f.PickName("THREE"); }, "Merge Script File",
        "Merging file. . .", false, [](CommandFixture& f) { return f.Line(2) == "one"; }},
       {"Save Script", 3,
