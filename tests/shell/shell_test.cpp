@@ -828,7 +828,8 @@ TEST_F(ShellMountTest, FullFileSystemKeepsTheOldFile) {
 
 TEST_F(ShellTest, F10SavesWritesTheHandOverAndStartsThePlayer) {
   WriteFile(Path("SHOW1.SPT"), Lines(40));
-  Run& r = Start({"SHOW1"}, true, "/bin/echo  played   twice");
+  // Tabs separate the words as blanks do, as the option's check splits them.
+  Run& r = Start({"SHOW1"}, true, "/bin/echo  played\t twice\t");
   for (int i = 0; i < 30; ++i) r.h.io.Ext(scan::Down);
   r.h.io.Type("X").Ext(scan::F10);
   std::vector<std::string> argv;
