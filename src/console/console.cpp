@@ -437,6 +437,15 @@ std::string Console::PollKey(int kinds) {
   return k.key;
 }
 
+bool Console::TakeQueuedKey(const std::string& key) {
+  PumpInput();
+  const auto it =
+      std::find_if(keys_.begin(), keys_.end(), [&](const QueuedKey& k) { return k.key == key; });
+  if (it == keys_.end()) return false;
+  keys_.erase(it);
+  return true;
+}
+
 int Console::PeekKey(int kinds) {
   PumpInput();
   DropUnwanted(kinds);

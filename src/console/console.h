@@ -113,6 +113,10 @@ class Console {
   int PeekKey(int kinds = kPcKeys);  // next key's code, left in the queue; 0 when none
   // The text of the paste whose key (0, scan::Paste) PollKey returned last; taken once.
   PastedText TakePaste();
+  // Removes the first queued key equal to key, the others staying in order; true when there
+  // was one. For a loop that waits on something else (a child program) and looks at the keys
+  // in between: it never waits and does not count as an idle poll.
+  bool TakeQueuedKey(const std::string& key);
   int FlushAndReadKey();  // discards waiting keys, then waits for one; its key code
   int ShiftKeyDown();     // -1 while Shift is held (as reported with the last key read)
   int AltKeyDown();       // -1 while Alt is held (as reported with the last key read)

@@ -131,10 +131,11 @@ class Commands {
   // shell) with printout on its standard input and waits for it through run, which calls check
   // while it waits. "" when it took the whole printout and exited with status 0, else why not
   // (not started, exit status, signal, stopped), with the first line of what it said on its
-  // standard error.
+  // standard error; result, when given, gets how it ended.
   static std::string SendToPrinter(const std::string& command, const std::string& printout,
                                    const WaitCheck& check = {},
-                                   const InputRunner& run = RunWithInput);
+                                   const InputRunner& run = RunWithInput,
+                                   ProgramResult* result = nullptr);
   // The message box of a print that failed: the reason, then a key returns to the editor.
   void ReportPrintFailure(const std::string& why);
   // The frame of the printer messages: text broken over two rows, then the line of keys.

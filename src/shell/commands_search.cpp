@@ -129,10 +129,12 @@ void Commands::SearchReplace() {
 // ---- Print Script ----
 
 std::string Commands::SendToPrinter(const std::string& command, const std::string& printout,
-                                    const WaitCheck& check, const InputRunner& run) {
+                                    const WaitCheck& check, const InputRunner& run,
+                                    ProgramResult* result) {
   const std::vector<std::string> args = SplitCommandLine(command);
   if (args.empty()) return "no printer command is set";
   const ProgramResult r = run(args, printout, check, {});
+  if (result) *result = r;
   std::string why;
   if (!r.Started()) {
     why = "cannot start " + args[0] + ": " + strerror(r.startError);
@@ -159,15 +161,27 @@ void Commands::PrintScript() {
       c.DrawBox(11, 20, 13, 61, 2, 15);
       c.PrintAt(std::string(39, ' '), 12, 21, 15);
       c.PrintAt("Printing Script File. . . please wait.", 12, 22, 15);
+      // A printer command may never finish: the frame says how to stop waiting for it.
+      c.PrintAt(" Esc: stop waiting ", 13, 31, 15);
       c.Flush();
       const auto& lines = state().ScriptLines;
       const int end = RangeEnd(editorState(), lines);
       std::string printout;
       for (int n = 1; n <= end; ++n) printout += lines[n] + "\r\n";
       printout += '\f';
-      const std::string why =
-          SendToPrinter(dos.PrinterCommand(), printout, {}, shell_.runners().withInput);
-      if (!why.empty()) ReportPrintFailure(why);
+      // Escape gives up; other keys typed meanwhile stay for later. Looking at the keys also
+      // notices a termination request, which ends the printer and goes on to the program's
+      // way out.
+      auto escape = [&c] { return c.TakeQueuedKey("\x1b"); };
+      ProgramResult result;
+      const std::string why = SendToPrinter(dos.PrinterCommand(), printout, escape,
+                                            shell_.runners().withInput, &result);
+      if (result.gaveUp) {
+        shell_.ShowStatusMessage("Printing stopped: " + dos.PrinterProgram() +
+                                 " did not finish and was ended");
+      } else if (!why.empty()) {
+        ReportPrintFailure(why);
+      }
       break;
     }
     // The printer here is a command: not ready means it cannot be found, which only a name

@@ -1,6 +1,8 @@
 // Search Script, Search/Replace and Print Script.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -224,6 +226,105 @@ TEST(PrintScript, APrintCommandThatCannotStartIsReported) {
   // Any key, the space bar too, returns: there is nothing to try again.
   EXPECT_TRUE(r.h.io.ScriptEmpty());
   EXPECT_EQ(r.state().ActionCode, 2);
+}
+
+// ---- A printer that does not finish ----
+
+// Whether a process is gone (or dead and waiting to be reaped by whoever adopted it).
+bool ProcessGone(pid_t pid) {
+  if (kill(pid, 0) != 0) return errno == ESRCH;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidField, name, state;
+  stat >> pidField >> name >> state;
+  return state == "Z" || state == "X";
+}
+
+// A printer that notes its pid and then never reads or ends (within any test's patience); the
+// wait looks at its keys only once the pid is there, so the test knows whom to look for.
+struct HangingPrinter {
+  explicit HangingPrinter(CommandFixture& r) : pidFile(r.tree.root() / "printer.pid") {
+    WriteScript(r.tree.root(), "printer",
+                "echo $$ > \"" + pidFile.string() + "\"\nexec sleep 30\n");
+    r.dos.SetPrinterCommand((r.tree.root() / "printer").string());
+    r.shell.runners().withInput = [this](const std::vector<std::string>& argv,
+                                         const std::string& input, const WaitCheck& check,
+                                         const EnvAdditions& env) {
+      return RunWithInput(
+          argv, input, [&] { return Pid() > 0 && check && check(); }, env);
+    };
+  }
+  pid_t Pid() const {
+    const std::string text = ReadAll(pidFile);
+    return !text.empty() && text.back() == '\n' ? static_cast<pid_t>(std::stoi(text)) : -1;
+  }
+  fs::path pidFile;
+};
+
+// A small printout sits in the pipe; a large one fills it, so the printer never takes it.
+const int kPrintoutLines[] = {1, 2000};
+
+TEST(PrintScript, EscapeGivesUpOnAPrinterThatDoesNotFinish) {
+  for (const int lines : kPrintoutLines) {
+    SCOPED_TRACE(std::to_string(lines) + " lines");
+    CommandFixture r;
+    HangingPrinter printer(r);
+    for (int n = 1; n <= lines; ++n) r.Line(n) = std::string(200, 'x');
+    r.st().lastLine = static_cast<int16_t>(lines);
+    r.h.io.Key("\x1b");
+    ASSERT_TRUE(r.Run(1, 6));
+    // The box said how to stop; the printer is gone and the user is back with a note.
+    EXPECT_NE(ScreenText(r.h.screen, 13, 20, 61).find("Esc: stop waiting"), std::string::npos)
+        << ScreenText(r.h.screen, 13);
+    ASSERT_GT(printer.Pid(), 0);
+    EXPECT_TRUE(ProcessGone(printer.Pid()));
+    const std::string row25 = ScreenText(r.h.screen, 25);
+    EXPECT_NE(row25.find("Printing stopped"), std::string::npos) << row25;
+    EXPECT_TRUE(r.h.io.ScriptEmpty());
+    EXPECT_EQ(r.state().ActionCode, 2);
+    EXPECT_EQ(r.Line(1), std::string(200, 'x'));
+  }
+}
+
+TEST(PrintScript, ATerminationRequestWhilePrintingEndsThePrinterAndGoesOn) {
+  for (const int lines : kPrintoutLines) {
+    SCOPED_TRACE(std::to_string(lines) + " lines");
+    CommandFixture r;
+    HangingPrinter printer(r);
+    for (int n = 1; n <= lines; ++n) r.Line(n) = "SHOW @ 1,1 PIC1.PCX 1";
+    r.st().lastLine = static_cast<int16_t>(lines);
+    r.h.io.HangUp();
+    // The request reaches the program's normal way out (which keeps the edit).
+    EXPECT_THROW(r.cmds.Run(1, 6), InputClosed);
+    ASSERT_GT(printer.Pid(), 0);
+    EXPECT_TRUE(ProcessGone(printer.Pid()));
+    EXPECT_EQ(r.Line(1), "SHOW @ 1,1 PIC1.PCX 1");
+  }
+}
+
+TEST(PrintScript, KeysOtherThanEscapeLeaveThePrinterAtWork) {
+  CommandFixture r;
+  const fs::path out = r.tree.root() / "printed";
+  WriteScript(r.tree.root(), "printer", "cat > \"$1\"\n");
+  r.dos.SetPrinterCommand((r.tree.root() / "printer").string() + " " + out.string());
+  bool looked = false;
+  r.shell.runners().withInput = [&](const std::vector<std::string>& argv, const std::string& input,
+                                    const WaitCheck& check, const EnvAdditions& env) {
+    // Every key is looked at before the printer starts: none of them gives up.
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(check());
+    looked = true;
+    return RunWithInput(argv, input, check, env);
+  };
+  r.Line(1) = "CLR";
+  r.st().lastLine = 1;
+  r.h.io.Key("q").Key(" ").Key("\r");
+  ASSERT_TRUE(r.Run(1, 6));
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(ReadAll(out), "CLR\r\n\r\n\f");
+  EXPECT_EQ(ScreenText(r.h.screen, 25).find("Printing stopped"), std::string::npos);
+  // Typed ahead: they are still there for the editor, in order.
+  EXPECT_EQ(r.h.con.PollKey(), "q");
+  EXPECT_EQ(r.h.con.PollKey(), " ");
+  EXPECT_EQ(r.h.con.PollKey(), "\r");
 }
 
 // ---- Search Script and Search/Replace, through their real dialogs ----
