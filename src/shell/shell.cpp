@@ -112,7 +112,14 @@ void Shell::StartUp() {
 
   if (dos_.FileExists(kConfigFileName)) ReadConfig();
 
-  if (s.ScriptPath.empty() && !s.commandTail.empty()) {
+  const std::string argument = tail.substr(lead);
+  if (s.ScriptPath.empty() && argument.find('/') != std::string::npos) {
+    // A host path (~/shows/SHOW1.SPT, ../SHOW1.SPT): found on the host, in its own spelling, and
+    // named through the drives; the extension goes on a last component without a dot.
+    std::string host = argument;
+    if (host.find('.', host.find_last_of('/') + 1) == std::string::npos) host += ".SPT";
+    s.ScriptPath = dos_.DosPath(host);
+  } else if (s.ScriptPath.empty() && !s.commandTail.empty()) {
     s.ScriptPath = s.StartDir + s.commandTail;
     if (s.ScriptPath.find('.') == std::string::npos) s.ScriptPath += ".SPT";
   }
