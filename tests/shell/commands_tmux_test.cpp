@@ -2,10 +2,12 @@
 // writes a SHOW @ line through the file picker, Pixel Locate and the fade-effect list; F10
 // saves the script and starts a test player; the saved file holds the line.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support/need.h"
@@ -126,6 +128,70 @@ TEST(CommandsInTmux, DosShellNoteOnRowOneOfAClearedScreenInLightGreen) {
   t.Literal("exit");
   t.Keys("Enter");
   ASSERT_TRUE(t.WaitFor("F2=Colors")) << t.Capture();
+
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+// A printer that never ends, on a real terminal: Escape gives up on it, and SIGTERM while it
+// runs ends it too and keeps the edit in a recovery file.
+TEST(CommandsInTmux, APrinterThatHangsIsGivenUpWithEscapeAndEndsOnSigterm) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  std::string pattern = (fs::temp_directory_path() / "tessaly-e2e-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  fs::create_directories(root / "SHOWS");
+  // Each start notes its pid and its parent's (the program), then sleeps for good.
+  const fs::path pids = root / "pids";
+  const fs::path printer = root / "printer.sh";
+  std::ofstream(printer) << "#!/bin/sh\necho $$ $PPID >> \"" << pids.string()
+                         << "\"\nexec sleep 1000\n";
+  fs::permissions(printer, fs::perms::owner_all);
+  auto started = [&](size_t n, pid_t& printerPid, pid_t& programPid) {
+    const bool ok = Eventually([&] {
+      return tessaly::testing::Lines(ReadFile(pids)).size() >= n && ReadFile(pids).back() == '\n';
+    });
+    if (!ok) return false;
+    std::istringstream last(tessaly::testing::Lines(ReadFile(pids))[n - 1]);
+    last >> printerPid >> programPid;
+    return true;
+  };
+  auto gone = [](pid_t pid) {
+    return Eventually([&] {
+      if (kill(pid, 0) != 0) return true;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string pidField, name, state;
+      stat >> pidField >> name >> state;
+      return state == "Z";
+    });
+  };
+  Tmux t("tmux-256color", "cmd-print");
+  t.Start("cd " + Quote((root / "SHOWS").string()) + " && " + Quote(TESSALY_BINARY) +
+          " --printer " + Quote(printer.string()) + " X");
+  ASSERT_TRUE(t.WaitFor("F2=Colors")) << t.Capture();
+  t.Literal("KEEP ME");
+  auto choosePrint = [&] {
+    t.Keys("F3");
+    ASSERT_TRUE(t.WaitFor("Print Script")) << t.Capture();
+    t.Repeat("Down", 4);  // New, Load, Save, Merge, Print
+    t.Keys("Enter");
+    ASSERT_TRUE(t.WaitFor("Esc: stop waiting")) << t.Capture();
+  };
+  pid_t printerPid = -1, programPid = -1;
+
+  choosePrint();
+  ASSERT_TRUE(started(1, printerPid, programPid));
+  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitFor("Printing stopped")) << t.Capture();
+  EXPECT_TRUE(gone(printerPid));
+
+  choosePrint();
+  ASSERT_TRUE(started(2, printerPid, programPid));
+  kill(programPid, SIGTERM);
+  EXPECT_EQ(t.ExitStatus(), "1\n") << t.Capture();
+  EXPECT_TRUE(gone(printerPid));
+  const std::string kept = ReadFile(root / "SHOWS" / "WORKING.SPT.SAV");
+  EXPECT_EQ(kept.substr(0, 9), "KEEP ME\r\n") << kept;
 
   std::error_code ec;
   fs::remove_all(root, ec);
