@@ -82,54 +82,41 @@ void OnFatalSignal(int sig) {
   raise(sig);
 }
 
-void OnEndSignal(int) {
-  if (SignalBlock* b = g_signals) {
-    b->hangUp = 1;
-    const int saved = errno;
-    char c = 'h';
-    if (write(b->pipeWrite, &c, 1) < 0) {
-    }
-    errno = saved;
+// Notes a signal for the main flow and wakes it from its poll.
+void NoteSignal(volatile sig_atomic_t SignalBlock::*flag, char tag) {
+  SignalBlock* b = g_signals;
+  if (!b) return;
+  b->*flag = 1;
+  const int saved = errno;
+  if (write(b->pipeWrite, &tag, 1) < 0) {
   }
+  errno = saved;
+}
+
+void OnEndSignal(int) {
+  NoteSignal(&SignalBlock::hangUp, 'h');
 }
 
 void OnQuietSignal(int) {}
 
 void OnStop(int) {
   SignalBlock* b = g_signals;
-  const int saved = errno;
-  if (!b || b->givenAway) {
-    // The terminal is not ours at the moment: nothing to give back first.
-    raise(SIGSTOP);
-  } else {
-    b->stopAsked = 1;
-    char c = 's';
-    if (write(b->pipeWrite, &c, 1) < 0) {
-    }
+  if (b && !b->givenAway) {
+    NoteSignal(&SignalBlock::stopAsked, 's');
+    return;
   }
+  // The terminal is not ours at the moment: nothing to give back first.
+  const int saved = errno;
+  raise(SIGSTOP);
   errno = saved;
 }
 
 void OnContinue(int) {
-  if (SignalBlock* b = g_signals) {
-    b->continued = 1;
-    const int saved = errno;
-    char c = 'c';
-    if (write(b->pipeWrite, &c, 1) < 0) {
-    }
-    errno = saved;
-  }
+  NoteSignal(&SignalBlock::continued, 'c');
 }
 
 void OnResize(int) {
-  if (SignalBlock* b = g_signals) {
-    b->resized = 1;
-    const int saved = errno;
-    char c = 'w';
-    if (write(b->pipeWrite, &c, 1) < 0) {
-    }
-    errno = saved;
-  }
+  NoteSignal(&SignalBlock::resized, 'w');
 }
 
 // DECRQM for left/right margin mode; the answer is CSI ? 69 ; Ps $ y (1 or 2: the terminal

@@ -253,6 +253,15 @@ TEST_P(TerminalJourney, OtherEndingSignalsKeepTheEditAndGiveTheTerminalBack) {
   }
 }
 
+// Alt+F1 on an unsaved edit, its changes discarded: a normal end with every mode off.
+void QuitDiscarding(const Tree& tree, Tmux& t) {
+  t.Keys("M-F1");
+  ASSERT_TRUE(t.WaitFor("Discard")) << t.Capture();
+  t.Literal("d");
+  EXPECT_EQ(WaitStatus(tree), "0\n") << t.Capture();
+  EXPECT_EQ(t.Modes(), kModesOff);
+}
+
 // SIGPIPE is of no concern to an editor: it goes on, and ends normally later.
 TEST_P(TerminalJourney, SigpipeIsIgnored) {
   Tree tree;
@@ -264,11 +273,7 @@ TEST_P(TerminalJourney, SigpipeIsIgnored) {
   ASSERT_EQ(kill(pid, SIGPIPE), 0);
   t.Literal("0");
   ASSERT_TRUE(t.WaitWindow(10, "Pause 50")) << t.Capture();
-  t.Keys("M-F1");
-  ASSERT_TRUE(t.WaitFor("Discard")) << t.Capture();  // the 0 is unsaved
-  t.Literal("d");
-  EXPECT_EQ(WaitStatus(tree), "0\n") << t.Capture();
-  EXPECT_EQ(t.Modes(), kModesOff);
+  QuitDiscarding(tree, t);
 }
 
 // The state letter of a process in /proc ('T' stopped), or 0 when it is gone.
@@ -319,11 +324,7 @@ TEST_P(TerminalJourney, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_TRUE(t.WaitCursor(9, 10)) << t.Cursor();
   t.Literal("0");
   ASSERT_TRUE(t.WaitWindow(10, "Pause 50")) << t.Capture();
-  t.Keys("M-F1");
-  ASSERT_TRUE(t.WaitFor("Discard")) << t.Capture();  // the 0 is unsaved
-  t.Literal("d");
-  EXPECT_EQ(WaitStatus(tree), "0\n") << t.Capture();
-  EXPECT_EQ(t.Modes(), kModesOff);
+  QuitDiscarding(tree, t);
   EXPECT_EQ(ReadFile(tree.root() / "stty.after"), ReadFile(tree.root() / "stty.before"));
 }
 
