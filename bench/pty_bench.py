@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Drives an editor through a pseudo-terminal at 80 x 25 (TERM=xterm-256color) and measures,
-for each key, the bytes the editor writes and the time until its screen settles; and for the
-whole run the CPU time and the peak memory. Runs Tessaly and, for comparison, GNU nano on the
-same 2000-line script.
+"""Drives an editor through a pseudo-terminal at 80 x 25 and measures, for each key, the bytes
+the editor writes and the time until its screen settles; for the whole run the CPU time and the
+peak memory; and the CPU an editor uses while it waits for a key. Runs Tessaly and, for
+comparison, GNU nano and mcedit (where installed) on the same 2000-line script.
 
-Usage: bench/pty_bench.py [--tessaly build/tessaly] [--no-nano] [--json out.json]
+The pty answers as the terminal named by --term would: as xterm (xterm*), it says that it has
+left/right margins when asked (DECRQM 69); as tmux 3.3a (tmux*, screen*) it does not answer.
+
+Usage: bench/pty_bench.py [--tessaly build/tessaly] [--term xterm-256color] [--no-peers]
+                          [--json out.json]
 """
 import argparse
 import json
@@ -29,6 +33,7 @@ KEYS = {
     "down": b"\x1b[B",
     "pgdn": b"\x1b[6~",
     "right": b"\x1b[C",
+    "up": b"\x1b[A",
     "home": b"\x1b[H",
     "ctrl_home_doc": None,
 }
@@ -50,7 +55,8 @@ def make_script(path):
 
 
 class Session:
-    def __init__(self, argv, cwd, env):
+    def __init__(self, argv, cwd, env, margins):
+        self.margins = margins
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.chdir(cwd)
@@ -78,6 +84,9 @@ class Session:
             # Answer a cursor position request so no program waits on it.
             if b"\x1b[6n" in data:
                 os.write(self.fd, b"\x1b[25;80R")
+            # xterm answers a mode request for left/right margins: known, reset.
+            if self.margins and b"\x1b[?69$p" in data:
+                os.write(self.fd, b"\x1b[?69;2$y")
         return total, last
 
     def key(self, seq):
@@ -98,36 +107,69 @@ class Session:
             pass
         return None
 
+    def cpu_ms(self):
+        try:
+            with open(f"/proc/{self.pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) * 1000.0 / os.sysconf("SC_CLK_TCK")
+        except (OSError, IndexError, ValueError):
+            return None
+
+    def idle_cpu(self, seconds):
+        """CPU milliseconds per second while no key comes."""
+        self.read_until_quiet(50)
+        a = self.cpu_ms()
+        time.sleep(seconds)
+        b = self.cpu_ms()
+        self.read_until_quiet(50)
+        return None if a is None or b is None else round((b - a) / seconds, 3)
+
     def finish(self, quit_seq):
         self.hwm = self.peak_kib()
         os.write(self.fd, quit_seq)
         self.read_until_quiet(100, 2.0)
-        try:
-            _, status, usage = os.wait4(self.pid, 0)
-        except ChildProcessError:
-            return None
+        # A question about unsaved work: the run's edits are not wanted.
+        for _ in range(20):
+            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
+            if pid:
+                return usage
+            time.sleep(0.1)
+        os.kill(self.pid, signal.SIGKILL)
+        _, status, usage = os.wait4(self.pid, 0)
         return usage
 
 
-def run(name, argv, cwd, quit_seq, typing_prefix=b""):
-    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    s = Session(argv, cwd, env)
+def run(name, argv, cwd, quit_seq, term):
+    env = dict(os.environ, TERM=term, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    s = Session(argv, cwd, env, margins=term.startswith("xterm"))
     n, last = s.read_until_quiet(STARTUP_SETTLE_MS, 10.0)
     startup_ms = (last - s.start) * 1000.0 if last else 0.0
     res = {"startup_ms": startup_ms, "startup_bytes": n}
+    res["idle_cpu_ms_per_s"] = s.idle_cpu(3.0)
     scen = {}
-    scen["right_long_line"] = [s.key(KEYS["right"]) for _ in range(200)]
+    # Typing at the end of lines 2..4 (51..53 characters long): 20 characters inside the
+    # window, then on past column 78, where every character shifts the window sideways.
+    inside, shifting = [], []
+    for line in range(3):
+        s.key(KEYS["down"])
+        s.key(b"\x1b[F")  # End
+        for i in range(45):
+            r = s.key(bytes([ord("a") + (i % 26)]))
+            if i < 20:
+                inside.append(r)
+            elif i >= 28:
+                shifting.append(r)
+    scen["typing_inside"] = inside
+    scen["typing_shifting"] = shifting
+    for _ in range(3):
+        s.key(KEYS["up"])
+    s.key(KEYS["home"])
+    rights = [s.key(KEYS["right"]) for _ in range(200)]
+    scen["right_inside"] = rights[:70]
+    scen["right_shifting"] = rights[80:]
     s.key(KEYS["home"])
     scen["down_scrolling"] = [s.key(KEYS["down"]) for _ in range(300)]
     scen["pgdn"] = [s.key(KEYS["pgdn"]) for _ in range(60)]
-    # Typing 300 characters: 50 on each of 6 lines, at the end of each line.
-    typed = []
-    for line in range(6):
-        s.key(b"\x1b[F")  # End
-        for i in range(50):
-            typed.append(s.key(bytes([ord("a") + (i % 26)])))
-        s.key(KEYS["down"])
-    scen["typing"] = typed
     usage = s.finish(quit_seq)
     for k, v in scen.items():
         b = [x[0] for x in v]
@@ -145,43 +187,51 @@ def run(name, argv, cwd, quit_seq, typing_prefix=b""):
     return res
 
 
+SCENARIOS = ("down_scrolling", "pgdn", "typing_inside", "typing_shifting", "right_inside",
+             "right_shifting")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--tessaly", default=os.path.join(os.path.dirname(__file__), "..", "build",
                                                       "tessaly"))
-    ap.add_argument("--no-nano", action="store_true")
+    ap.add_argument("--term", default="xterm-256color")
+    ap.add_argument("--no-peers", action="store_true")
     ap.add_argument("--json")
     a = ap.parse_args()
     results = {}
     with tempfile.TemporaryDirectory() as d:
         make_script(os.path.join(d, "BENCH.SPT"))
         tess = os.path.abspath(a.tessaly)
-        results["tessaly"] = run("tessaly", [tess, "--quiet", "BENCH"], d, b"\x1b[1;3P")
-        if not a.no_nano:
-            nano = shutil.which("nano")
-            if not nano:
-                subprocess.run(["apt-get", "install", "-y", "-qq", "nano"], check=False,
-                               stdout=subprocess.DEVNULL)
-                nano = shutil.which("nano")
-            if nano:
-                results["nano"] = run("nano", [nano, "--ignorercfiles", "BENCH.SPT"], d,
-                                      b"\x18n")
+        results["tessaly"] = run("tessaly", [tess, "--quiet", "BENCH"], d, b"\x1b[1;3P", a.term)
+        if not a.no_peers:
+            peers = {"nano": (["--ignorercfiles", "BENCH.SPT"], b"\x18n"),
+                     "mcedit": (["BENCH.SPT"], b"\x1b[21~")}
+            for name, (args, quit_seq) in peers.items():
+                exe = shutil.which(name)
+                if exe:
+                    make_script(os.path.join(d, "BENCH.SPT"))
+                    results[name] = run(name, [exe] + args, d, quit_seq, a.term)
     out = json.dumps(results, indent=2)
     print(out)
     if a.json:
         with open(a.json, "w") as f:
             f.write(out)
-    if "nano" in results:
-        t, n = results["tessaly"], results["nano"]
-        print("\nratio tessaly / nano (median bytes, median ms):")
-        for k in ("down_scrolling", "pgdn", "typing", "right_long_line"):
-            nb = n[k]["bytes_median"] or 1
-            nt = n[k]["ms_median"] or 1
-            print(f"  {k:16s} bytes {t[k]['bytes_median']:7.1f} / {n[k]['bytes_median']:7.1f}"
-                  f" = {t[k]['bytes_median'] / nb:5.2f}   ms {t[k]['ms_median']:6.3f} /"
-                  f" {n[k]['ms_median']:6.3f} = {t[k]['ms_median'] / nt:5.2f}")
-        print(f"  startup ms {t['startup_ms']:.1f} / {n['startup_ms']:.1f};"
-              f" peak MiB {t.get('peak_rss_mib')} / {n.get('peak_rss_mib')}")
+    t = results["tessaly"]
+    print(f"\nTERM={a.term}; median bytes and ms per key")
+    names = [n for n in ("tessaly", "nano", "mcedit") if n in results]
+    print(f"  {'scenario':16s}" + "".join(f" {n:>16s}" for n in names) + "   ratio to nano")
+    for k in SCENARIOS:
+        row = f"  {k:16s}"
+        for n in names:
+            row += f" {results[n][k]['bytes_median']:7.1f} {results[n][k]['ms_median']:6.2f}ms"
+        if "nano" in results:
+            nb = results["nano"][k]["bytes_median"] or 1
+            nt = results["nano"][k]["ms_median"] or 1
+            row += f"   {t[k]['bytes_median'] / nb:5.2f} B {t[k]['ms_median'] / nt:5.2f} ms"
+        print(row)
+    for key in ("startup_ms", "startup_bytes", "cpu_s", "peak_rss_mib", "idle_cpu_ms_per_s"):
+        print(f"  {key:18s}" + "".join(f" {results[n].get(key)!s:>16s}" for n in names))
 
 
 if __name__ == "__main__":

@@ -191,6 +191,13 @@ void TerminalWriter::SetLook(const Look& want, bool blankOnly, std::string& out)
   pen_ = t;
 }
 
+void TerminalWriter::PenDefault(std::string& out) {
+  if (penKnown_ && pen_ == Look{kDefaultColour, kDefaultColour}) return;
+  out += caps_.sgr0;
+  pen_ = Look{kDefaultColour, kDefaultColour};
+  penKnown_ = true;
+}
+
 void TerminalWriter::PenPlain(std::string& out) {
   if (penKnown_ && !pen_.rev && !pen_.ul) return;
   out += caps_.sgr0;
@@ -216,9 +223,16 @@ int TerminalWriter::MoveCost(int row, int col, std::string* out) {
   }
   std::string alt;
   if (curRow_ > 0) {
+    // Relative moves stop at a scroll region's or margin's edge: none may cross one.
+    const bool region = regionTop_ > 0;
+    const bool downOk = !(region && curRow_ <= regionBottom_ && row > regionBottom_);
+    const bool upOk = !(region && curRow_ >= regionTop_ && row < regionTop_);
+    const bool margins = MarginsActive();
+    const bool rightOk = !(margins && curCol_ <= marginRight_ && col > marginRight_);
+    const bool leftOk = !(margins && curCol_ >= marginLeft_ && col < marginLeft_);
     std::string vert;
-    if (row > curRow_) vert = Cached(cudCache_, caps_.cud, row - curRow_);
-    if (row < curRow_) vert = Cached(cuuCache_, caps_.cuu, curRow_ - row);
+    if (row > curRow_ && downOk) vert = Cached(cudCache_, caps_.cud, row - curRow_);
+    if (row < curRow_ && upOk) vert = Cached(cuuCache_, caps_.cuu, curRow_ - row);
     if (row != curRow_ && !caps_.vpa.empty()) {
       const std::string& v = Cached(vpaCache_, caps_.vpa, row - 1);
       if (vert.empty() || v.size() < vert.size()) vert = v;
@@ -232,11 +246,11 @@ int TerminalWriter::MoveCost(int row, int col, std::string* out) {
           haveHoriz = true;
         }
       };
-      if (col > curCol_) {
+      if (col > curCol_ && rightOk) {
         const int n = col - curCol_;
         if (n == 1) consider(caps_.cuf1);
         consider(Cached(cufCache_, caps_.cuf, n));
-      } else if (col < curCol_) {
+      } else if (col < curCol_ && leftOk) {
         const int n = curCol_ - col;
         if (!caps_.cub1.empty() && caps_.cub1.size() * n <= 4) {
           std::string s;
@@ -244,7 +258,7 @@ int TerminalWriter::MoveCost(int row, int col, std::string* out) {
           consider(s);
         }
         consider(Cached(cubCache_, caps_.cub, n));
-        if (col == 1) consider(caps_.cr);
+        if (col == 1 && !(margins && marginLeft_ > 1)) consider(caps_.cr);
       }
       if (col != curCol_ && !caps_.hpa.empty()) consider(Cached(hpaCache_, caps_.hpa, col - 1));
       if (haveHoriz) {
@@ -294,6 +308,9 @@ void TerminalWriter::PutGlyph(int row, int col, Key want, std::string& out) {
   // cell is left as it is.
   if (caps_.am && !caps_.xenl && col == termColumns_ && (row == termRows_ || row == regionBottom_))
     return;
+  // Terminals disagree on printing outside the left/right margins: the margins go first.
+  if (MarginsActive() && (col < marginLeft_ || col > marginRight_))
+    SetMargins(1, termColumns_, out);
   MoveTo(row, col, out);
   SetLook(LookOfKey(want), IsBlankKey(want), out);
   out += glyph_[GlyphOfKey(want)];
@@ -318,7 +335,7 @@ void TerminalWriter::SetMargins(int left, int right, std::string& out) {
     out += kMarginModeOn;
     marginsOn_ = true;
     marginLeft_ = 1;
-    marginRight_ = termColumns_ == 80 ? 80 : termColumns_;
+    marginRight_ = termColumns_;
   }
   if (marginLeft_ == left && marginRight_ == right) return;
   out += "\033[" + std::to_string(left) + ";" + std::to_string(right) + "s";  // DECSLRM
@@ -364,20 +381,19 @@ void TerminalWriter::ApplyMove(int r1, int c1, int r2, int c2, int rows, const K
   }
   if (gain < 24) return;
 
+  // Where erasing does not take the colour, some terminals take it all the same: with the
+  // colours reset both kinds fill alike.
   if (fill != MakeKey(' ', Look{kDefaultColour, kDefaultColour})) {
     PenPlain(out);
     SetLook(LookOfKey(fill), true, out);
-  } else if (caps_.bce && penKnown_ && pen_.bg != kDefaultColour) {
-    out += caps_.sgr0;
-    pen_ = Look{kDefaultColour, kDefaultColour};
   } else {
-    PenPlain(out);
+    PenDefault(out);
   }
   fill = FillKey();
   if (useMargins) {
     SetMargins(left, right, out);
   } else if (MarginsActive()) {
-    SetMargins(1, 80, out);
+    SetMargins(1, termColumns_, out);
   }
   SetRegion(r1, r2, out);
   if (rows > 0) {
@@ -413,7 +429,7 @@ void TerminalWriter::ShiftRow(int row, const Key* want, std::string& out) {
   int b = 80;
   while (b > a && Shown(row, b) == want[b - 1]) --b;
   if (b - a + 1 < 6) return;
-  if (marginsOn_ && MarginsActive() && (a < marginLeft_ || a > marginRight_)) return;
+  if (MarginsActive() && (a < marginLeft_ || a > marginRight_)) SetMargins(1, termColumns_, out);
   const int right = RowRight(a);
   const bool pushOut = right == 80 && termColumns_ > 80;  // insert would push cells outside
   // Without margins a delete at 80 columns of a wider terminal pulls in the default fill.
@@ -449,13 +465,14 @@ void TerminalWriter::ShiftRow(int row, const Key* want, std::string& out) {
     }
   }
   if (bestK == 0 || bestGain < 16) return;
-  if (right == 80 && termColumns_ > 80 && caps_.bce && penKnown_ && pen_.bg != kDefaultColour) {
-    out += caps_.sgr0;
-    pen_ = Look{kDefaultColour, kDefaultColour};
-  } else {
+  if (caps_.bce && !(right == 80 && termColumns_ > 80)) {
     PenPlain(out);
+  } else {
+    PenDefault(out);
   }
   const Key f = right == 80 && termColumns_ > 80 ? defaultFill : FillKey();
+  // Some terminals shift characters only inside the scroll region.
+  if (regionTop_ > 0 && (row < regionTop_ || row > regionBottom_)) SetRegion(1, termRows_, out);
   MoveTo(row, a, out);
   const int k = std::abs(bestK);
   if (bestK > 0) {
@@ -551,7 +568,7 @@ void TerminalWriter::PutCursor(const Screen& screen, std::string& out) {
     if (shape != shapeShown_ && !caps_.ss.empty()) out += TerminalCaps::Format(caps_.ss, shape);
     shapeShown_ = shape;
   }
-  if (visible != (cursorShown_ == 1)) {
+  if (cursorShown_ < 0 || visible != (cursorShown_ == 1)) {
     out += visible ? caps_.cnorm : caps_.civis;
     cursorShown_ = visible ? 1 : 0;
   }

@@ -96,7 +96,8 @@ class TerminalWriter {
 
   void FullClear(std::string& out);
   void SetLook(const Look& look, bool blankOnly, std::string& out);
-  void PenPlain(std::string& out);  // no attributes that erasing might carry
+  void PenPlain(std::string& out);    // no attributes that erasing might carry
+  void PenDefault(std::string& out);  // the terminal's own colours, no attributes
   void MoveTo(int row, int col, std::string& out);
   int MoveCost(int row, int col, std::string* out);
   void PutGlyph(int row, int col, Key want, std::string& out);
@@ -106,7 +107,9 @@ class TerminalWriter {
   void ShiftRow(int row, const Key* want, std::string& out);
   void WriteRow(int row, const Key* want, std::string& out);
   void PutCursor(const Screen& screen, std::string& out);
-  bool MarginsActive() const { return marginsOn_ && (marginLeft_ != 1 || marginRight_ != 80); }
+  bool MarginsActive() const {
+    return marginsOn_ && (marginLeft_ != 1 || marginRight_ != termColumns_);
+  }
   int RowRight(int col) const;  // the column a shift or erase at col reaches to
 
   const std::string& Cached(std::vector<std::string>& cache, const std::string& cap, int p);

@@ -1,0 +1,422 @@
+// The terminal writer checked on an emulated terminal: every frame it writes is fed to libvterm
+// and the emulated screen is compared cell by cell (glyph, colours, attributes) and by its cursor
+// with the grid the frame was meant to show.
+#include "console/terminal_writer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/headless.h"
+#include "console/screen.h"
+
+namespace tessaly {
+namespace {
+
+int AnsiOf(int pc) {
+  return (pc & 0xA) | ((pc & 1) << 2) | ((pc & 4) >> 2);
+}
+
+// An emulated terminal of rows x cols.
+class Emulator {
+ public:
+  Emulator(int rows, int cols) : rows_(rows), cols_(cols) {
+    vt_ = vterm_new(rows, cols);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    static const VTermScreenCallbacks callbacks = {nullptr, nullptr, nullptr, &Emulator::OnProp,
+                                                   nullptr, nullptr, nullptr, nullptr};
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void Feed(const std::string& bytes) {
+    if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+  }
+  VTermScreenCell Cell(int row, int col) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+    return cell;
+  }
+  void Cursor(int& row, int& col) const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    row = pos.row + 1;
+    col = pos.col + 1;
+  }
+  bool CursorVisible() const { return cursorVisible_; }
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+ private:
+  static int OnProp(VTermProp prop, VTermValue* val, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE)
+      static_cast<Emulator*>(user)->cursorVisible_ = val->boolean;
+    return 1;
+  }
+  int rows_, cols_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  bool cursorVisible_ = true;
+};
+
+struct Expected {
+  char32_t glyph;
+  int fg = -1, bg = -1;  // palette index; -1 the terminal's default
+  bool bold = false, blink = false, reverse = false, underline = false;
+};
+
+// What a grid cell must look like on a terminal of the given colours.
+Expected Want(uint16_t cell, int colours, bool mono) {
+  const int ch = cell & 0xFF, attr = cell >> 8;
+  const int fg = attr & 15, bg = (attr >> 4) & 7;
+  Expected e;
+  e.glyph = (ch == 0 || ch == 255) ? U' ' : Cp437ToUnicode(static_cast<uint8_t>(ch));
+  e.blink = (attr & 0x80) != 0;
+  if (mono || colours < 8) {
+    e.reverse = bg == 7;
+    e.bold = (fg & 8) != 0;
+    e.underline = !e.reverse && (fg & 7) == 1;
+    if (!e.reverse && (fg & 7) == 0 && bg == 0) e.glyph = U' ';
+  } else {
+    e.fg = colours >= 16 ? AnsiOf(fg & 7) + (fg & 8) : AnsiOf(fg & 7);
+    e.bold = colours < 16 && (fg & 8) != 0;
+    e.bg = AnsiOf(bg);
+  }
+  return e;
+}
+
+int IndexOf(const VTermColor& c, bool isFg) {
+  if (isFg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+  if (!VTERM_COLOR_IS_INDEXED(&c)) return -2;
+  return c.indexed.idx;
+}
+
+// The first few cells where the emulator differs from the grid; "" when it shows the grid.
+std::string Differences(const Screen& grid, const Emulator& vt, int colours, bool mono,
+                        bool canHide = true) {
+  std::string out;
+  int count = 0;
+  auto note = [&](int r, int c, const std::string& what) {
+    if (++count <= 6) out += "(" + std::to_string(r) + "," + std::to_string(c) + ") " + what + "; ";
+  };
+  for (int r = 1; r <= vt.rows(); ++r) {
+    for (int c = 1; c <= vt.cols(); ++c) {
+      const VTermScreenCell got = vt.Cell(r, c);
+      const char32_t glyph = got.chars[0] == 0 ? U' ' : got.chars[0];
+      if (r > grid.rows() || c > Screen::kColumns) {
+        // Outside the PC screen: the terminal's default background, nothing drawn.
+        if (glyph != U' ' || IndexOf(got.bg, false) != -1 || got.attrs.reverse)
+          note(r, c, "outside the screen is not the default background");
+        continue;
+      }
+      const Expected e = Want(grid.Cell(r, c), colours, mono);
+      std::string g8, w8;
+      AppendUtf8(g8, glyph);
+      AppendUtf8(w8, e.glyph);
+      if (glyph != e.glyph) note(r, c, "glyph " + g8 + " for " + w8);
+      if (IndexOf(got.bg, false) != e.bg)
+        note(r, c,
+             "background " + std::to_string(IndexOf(got.bg, false)) + " for " +
+                 std::to_string(e.bg));
+      if (got.attrs.reverse != e.reverse) note(r, c, "reverse");
+      if (got.attrs.underline != (e.underline ? 1 : 0)) note(r, c, "underline");
+      if (e.glyph == U' ') continue;  // a blank shows no foreground
+      if (IndexOf(got.fg, true) != e.fg)
+        note(r, c,
+             "foreground " + std::to_string(IndexOf(got.fg, true)) + " for " +
+                 std::to_string(e.fg) + " at " + w8);
+      if (got.attrs.bold != e.bold) note(r, c, "bold");
+      if (got.attrs.blink != e.blink) note(r, c, "blink");
+    }
+  }
+  if (grid.cursorVisible) {
+    int row, col;
+    vt.Cursor(row, col);
+    if (!vt.CursorVisible()) out += "cursor hidden; ";
+    if (row != grid.cursorRow || col != grid.cursorCol)
+      out += "cursor at " + std::to_string(row) + "," + std::to_string(col) + " for " +
+             std::to_string(grid.cursorRow) + "," + std::to_string(grid.cursorCol) + "; ";
+  } else if (vt.CursorVisible() && canHide) {
+    out += "cursor shown; ";
+  }
+  if (count > 6) out += std::to_string(count) + " cells differ";
+  return out;
+}
+
+std::string Printable(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == 0x1B) {
+      out += "\\E";
+    } else if (c < 0x20) {
+      out += "^" + std::string(1, static_cast<char>(c + 64));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// The editor's screen: title, menu bar, a ruler, the framed window with its scroll bars.
+void EditorScreen(Console& con, int firstColumn, int topLine, int markerRow) {
+  con.ClearRect(1, 1, 1, 80, 0x0F);
+  con.PrintAt("\x04 Tessaly IV - [PCX type active.]", 1, 1, 0x0E);
+  con.PrintAt("F1= Editor Help \x04", 1, 64, 0x07);
+  con.ClearRect(2, 1, 2, 80, 0x70);
+  con.PrintAt(" \xF0  F3-File  F4-Tools  F5-Effects  F6-Screen", 2, 1, 0x70);
+  std::string ruler;
+  for (int c = firstColumn; c < firstColumn + 78; ++c)
+    ruler +=
+        (c % 10 == 0) ? static_cast<char>('0' + (c / 10) % 10) : (c % 5 == 0 ? '\xC5' : '\xC2');
+  con.PrintAt("\x04", 3, 1, 0x0B);
+  con.PrintAt(ruler, 3, 2, 0x70);
+  con.PrintAt("\x12", 3, 80, 0x70);
+  for (int r = 4; r <= 23; ++r) {
+    const int line = topLine + r - 4;
+    std::string text = line % 7 == 0 ? std::string()
+                                     : "TEXT " + std::to_string(line) +
+                                           " The quick brown fox jumps over the lazy dog, " +
+                                           "and then some more words to make it long.";
+    text = firstColumn - 1 < static_cast<int>(text.size()) ? text.substr(firstColumn - 1) : "";
+    con.PrintAt("\xB3", r, 1, 0x1B);
+    con.ClearRect(r, 2, r, 79, 0x1E);
+    con.PrintAt(text.substr(0, 78), r, 2, 0x1E);
+    con.PrintAt(std::string(1, r == markerRow ? '\xFE' : '\xB0'), r, 80, 0x70);
+  }
+  con.ClearRect(24, 1, 24, 80, 0x70);
+  con.PrintAt("\xC0   1:  1\x1B\x08", 24, 1, 0x1B);
+  con.ClearRect(25, 1, 25, 80, 0x30);
+  con.PrintAt("C:\\SHOWS\\SHOW1.SPT", 25, 1, 0x30);
+  con.PrintAt("F2=Colors  F10=Run Script  Alt+F1=Quit", 25, 41, 0x30);
+}
+
+struct FramePair {
+  const char* name;
+  std::function<void(Console&)> first, second;
+  long budget;  // bytes the second frame may take at most
+};
+
+const std::vector<FramePair>& Pairs() {
+  static const std::vector<FramePair> pairs = {
+      {"nothing changed", [](Console& c) { EditorScreen(c, 1, 1, 4); }, [](Console&) {}, 0},
+      {"one cell", [](Console& c) { EditorScreen(c, 1, 1, 4); },
+       [](Console& c) { c.PrintAt("X", 12, 40, 0x4F); }, 30},
+      {"window scrolled up a line",
+       [](Console& c) {
+         EditorScreen(c, 1, 1, 4);
+         c.Locate(23, 2, 1);
+       },
+       [](Console& c) {
+         c.ScrollRectUp(4, 2, 23, 79, 1);
+         c.Locate(23, 2, 0);
+         c.PrintAt("TEXT 21 The new line", 23, 2, 0x1E);
+         c.PrintAt("\xB0", 4, 80, 0x70);
+         c.PrintAt("\xFE", 5, 80, 0x70);
+         c.Locate(23, 2, 1);
+       },
+       160},
+      {"window scrolled down three lines", [](Console& c) { EditorScreen(c, 1, 10, 9); },
+       [](Console& c) {
+         c.ScrollRectDown(4, 2, 23, 79, 3);
+         for (int r = 4; r <= 6; ++r) c.PrintAt("TEXT back " + std::to_string(r), r, 2, 0x1E);
+         c.PrintAt("\xB0", 9, 80, 0x70);
+         c.PrintAt("\xFE", 8, 80, 0x70);
+       },
+       260},
+      {"window shifted left a column", [](Console& c) { EditorScreen(c, 1, 1, 4); },
+       [](Console& c) { EditorScreen(c, 2, 1, 4); }, 1000},
+      {"window shifted right three columns", [](Console& c) { EditorScreen(c, 9, 1, 4); },
+       [](Console& c) { EditorScreen(c, 6, 1, 4); }, 1100},
+      {"typing at the end of a line",
+       [](Console& c) {
+         EditorScreen(c, 1, 1, 4);
+         c.Locate(6, 60, 1);
+       },
+       [](Console& c) {
+         c.PrintAt("a", 6, 60, 0x1E);
+         c.PrintAt("61", 24, 8, 0x1B);
+         c.Locate(6, 61, 1);
+       },
+       36},
+      {"a dialog over the window", [](Console& c) { EditorScreen(c, 1, 1, 4); },
+       [](Console& c) {
+         c.ClearRect(8, 20, 16, 60, 0x70);
+         c.DrawBox(8, 20, 16, 60, 2, 0x70);
+         c.PrintAt(" Save Script File ", 8, 31, 0x70);
+         c.PrintAt("Name:", 10, 22, 0x70);
+         c.ClearRect(10, 28, 10, 58, 0x1F);
+         c.PaintRect(9, 61, 17, 62, 0x08);
+         c.PaintRect(17, 22, 17, 62, 0x08);
+         c.Locate(10, 28, 1, 0, 7);
+       },
+       900},
+      {"every glyph in every colour, then cleared",
+       [](Console& c) {
+         for (int r = 1; r <= 25; ++r)
+           for (int col = 1; col <= 80; ++col)
+             c.screen().SetCell(r, col,
+                                static_cast<uint16_t>(((r * 80 + col) & 0xFF) |
+                                                      ((((r - 1) * 11 + col) & 0xFF) << 8)));
+         c.Locate(25, 80, 0);
+       },
+       [](Console& c) {
+         c.ClearRect(1, 1, 25, 80, 0x17);
+         c.PrintAt("\x01\x07\x08\x09\x0A\x0D\x1B\x7F\x9B", 1, 1, 0x17);
+         c.Locate(1, 1, 1);
+       },
+       800},
+      {"the last cell of the screen", [](Console& c) { c.ClearRect(1, 1, 25, 80, 0x07); },
+       [](Console& c) {
+         c.PrintAt("Z", 25, 80, 0x4E);
+         c.PrintAt("Y", 24, 80, 0x4E);
+         c.Locate(1, 1, 0);
+       },
+       45},
+      {"blink, black on black and hidden cursor", [](Console& c) { EditorScreen(c, 1, 1, 4); },
+       [](Console& c) {
+         c.PrintAt("blinking", 12, 10, 0x9C);
+         c.PrintAt("invisible", 13, 10, 0x00);
+         c.PrintAt("dark grey", 14, 10, 0x08);
+         c.PrintAt("underlined", 15, 10, 0x01);
+         c.PrintAt("reversed", 16, 10, 0x70);
+         c.Locate(1, 1, 0);
+       },
+       200},
+  };
+  return pairs;
+}
+
+struct TermCase {
+  const char* term;
+  bool margins;
+  int rows, cols;
+};
+
+const TermCase kTerms[] = {
+    {"xterm-256color", false, 25, 80},  {"xterm-256color", true, 25, 80},
+    {"xterm-256color", true, 30, 100},  {"xterm-256color", false, 30, 100},
+    {"tmux-256color", false, 25, 80},   {"tmux-256color", false, 27, 90},
+    {"screen-256color", false, 25, 80}, {"linux", false, 25, 80},
+    {"vt100", false, 25, 80},           {"xterm", false, 25, 80},
+};
+
+TEST(TerminalWriterOnEmulator, EveryPairOfFramesShowsTheGridOnEveryTerminal) {
+  for (const TermCase& t : kTerms) {
+    TerminalCaps caps;
+    std::string error;
+    ASSERT_TRUE(TerminalCaps::Load(t.term, -1, caps, error)) << error;
+    const int colours = caps.colors;
+    for (const FramePair& pair : Pairs()) {
+      SCOPED_TRACE(std::string(t.term) + (t.margins ? " with margins " : " ") +
+                   std::to_string(t.cols) + "x" + std::to_string(t.rows) + ": " + pair.name);
+      TerminalWriter writer(caps, WriterOptions{});
+      writer.SetSize(t.rows, t.cols);
+      writer.SetHasMargins(t.margins);
+      Emulator vt(t.rows, t.cols);
+      Screen screen(25);
+      HeadlessBackend io;
+      Console con(screen, io, io);
+      pair.first(con);
+      std::string out;
+      writer.Frame(screen, out);
+      vt.Feed(out);
+      ASSERT_EQ(Differences(screen, vt, colours, false, !caps.civis.empty()), "") << Printable(out);
+      pair.second(con);
+      out.clear();
+      writer.Frame(screen, out);
+      vt.Feed(out);
+      EXPECT_EQ(Differences(screen, vt, colours, false, !caps.civis.empty()), "") << Printable(out);
+      // The budgets hold for an 80-column terminal whose erasing takes the colour; others pay
+      // for the blanks they must write.
+      if (t.cols == 80) {
+        EXPECT_LE(static_cast<long>(out.size()), pair.budget * (caps.bce ? 1 : 3))
+            << Printable(out);
+      }
+      for (unsigned char c : out)
+        ASSERT_TRUE(c >= 0x20 || c == 0x1B || c == '\r' || c == '\n' || c == '\b' || c == 0x0F ||
+                    c == 0x0E)
+            << "control byte " << int(c) << " in " << Printable(out);
+    }
+  }
+}
+
+TEST(TerminalWriterOnEmulator, MonochromeLook) {
+  TerminalCaps caps;
+  std::string error;
+  ASSERT_TRUE(TerminalCaps::Load("xterm-256color", -1, caps, error)) << error;
+  for (const FramePair& pair : Pairs()) {
+    SCOPED_TRACE(pair.name);
+    TerminalWriter writer(caps, WriterOptions{true});
+    writer.SetSize(25, 80);
+    Emulator vt(25, 80);
+    Screen screen(25);
+    HeadlessBackend io;
+    Console con(screen, io, io);
+    pair.first(con);
+    std::string out;
+    writer.Frame(screen, out);
+    pair.second(con);
+    writer.Frame(screen, out);
+    vt.Feed(out);
+    EXPECT_EQ(Differences(screen, vt, caps.colors, true), "") << Printable(out);
+  }
+}
+
+// A long run of random screens and moves, each frame checked against the emulator.
+TEST(TerminalWriterOnEmulator, RandomFramesStayInStep) {
+  for (const TermCase& t : kTerms) {
+    SCOPED_TRACE(std::string(t.term) + (t.margins ? " with margins" : ""));
+    TerminalCaps caps;
+    std::string error;
+    ASSERT_TRUE(TerminalCaps::Load(t.term, -1, caps, error)) << error;
+    TerminalWriter writer(caps, WriterOptions{});
+    writer.SetSize(t.rows, t.cols);
+    writer.SetHasMargins(t.margins);
+    Emulator vt(t.rows, t.cols);
+    Screen screen(25);
+    HeadlessBackend io;
+    Console con(screen, io, io);
+    uint32_t seed = 12345;
+    auto rnd = [&](int n) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    EditorScreen(con, 1, 1, 4);
+    for (int step = 0; step < 300; ++step) {
+      const int what = rnd(8);
+      const int r1 = 1 + rnd(25), c1 = 1 + rnd(80);
+      const int r2 = std::min(25, r1 + rnd(20)), c2 = std::min(80, c1 + rnd(79));
+      switch (what) {
+        case 0: con.ScrollRectUp(r1, c1, r2, c2, 1 + rnd(3)); break;
+        case 1: con.ScrollRectDown(r1, c1, r2, c2, 1 + rnd(3)); break;
+        case 2: EditorScreen(con, 1 + rnd(40), 1 + rnd(100), 4 + rnd(20)); break;
+        case 3: con.ClearRect(r1, c1, r2, c2, rnd(256)); break;
+        case 4: con.ScrollRectLeft(r1, c1, r2, c2, 1 + rnd(4)); break;
+        case 5: con.ScrollRectRight(r1, c1, r2, c2, 1 + rnd(4)); break;
+        default: {
+          std::string s;
+          for (int i = rnd(30); i >= 0; --i) s += static_cast<char>(rnd(256));
+          con.PrintAt(s, r1, c1, rnd(256));
+        }
+      }
+      con.Locate(1 + rnd(25), 1 + rnd(80), rnd(2), rnd(8), 7);
+      std::string out;
+      writer.Frame(screen, out);
+      vt.Feed(out);
+      const std::string diff = Differences(screen, vt, caps.colors, false, !caps.civis.empty());
+      ASSERT_EQ(diff, "") << "step " << step << ": " << Printable(out);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessaly
