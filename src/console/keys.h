@@ -47,6 +47,13 @@ inline std::string CharKey(int code) {
   return std::string(1, static_cast<char>(code));
 }
 
+// A paste or a wheel step (see scan::Paste): input that is no PC key.
+inline bool IsInputOnlyKey(const std::string& key) {
+  return key.size() == 2 && key[0] == '\0' &&
+         (key[1] == static_cast<char>(scan::Paste) || key[1] == static_cast<char>(scan::WheelUp) ||
+          key[1] == static_cast<char>(scan::WheelDown));
+}
+
 // The key code of a key string: 0 for an empty one.
 inline int KeyCodeOf(const std::string& key) {
   if (key.empty()) return 0;

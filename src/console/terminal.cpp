@@ -24,9 +24,13 @@
 namespace tessaly {
 namespace {
 
-// Mouse reports with drags (button-event tracking) in SGR coordinates.
-constexpr char kMouseOn[] = "\033[?1002h\033[?1006h";
-constexpr char kMouseOff[] = "\033[?1006l\033[?1002l\033[?1000l";
+// The input modes the program sets while it has the terminal, and how it gives them back:
+// XTSAVE keeps the terminal's own Meta and Alt settings for XTRESTORE, then Meta and Alt send
+// ESC first (1036, 1039: Alt+L as ESC l rather than as the eighth bit), mouse reports with drags
+// (button-event tracking, 1002) in SGR coordinates (1006), and bracketed paste (2004).
+constexpr char kModesOn[] =
+    "\033[?1036;1039s\033[?1036h\033[?1039h\033[?1002h\033[?1006h\033[?2004h";
+constexpr char kModesOff[] = "\033[?2004l\033[?1006l\033[?1002l\033[?1000l\033[?1036;1039r";
 
 void WriteAll(int fd, const char* p, size_t n) {
   while (n > 0) {
@@ -240,14 +244,14 @@ void TerminalBackend::TakeTerminal() {
     tcsetattr(m.config.outFd, TCSANOW, &raw);
   }
   std::string start = m.writer->StartString();
-  start += kMouseOn;
+  start += kModesOn;
   WriteAll(m.config.outFd, start.data(), start.size());
   m.writer->Invalidate();
 }
 
 void TerminalBackend::GiveBack() {
   Impl& m = *impl_;
-  std::string end = kMouseOff;
+  std::string end = kModesOff;
   end += m.writer->RestoreString();
   WriteAll(m.config.outFd, end.data(), end.size());
   if (m.signals.haveSaved) tcsetattr(m.config.outFd, TCSANOW, &m.signals.saved);
@@ -255,7 +259,7 @@ void TerminalBackend::GiveBack() {
 
 void TerminalBackend::UpdateRestoreString() {
   Impl& m = *impl_;
-  std::string r = kMouseOff;
+  std::string r = kModesOff;
   r += m.writer->RestoreString();
   if (r == m.signals.restore) return;
   // A handler reads the string: it must not come while it changes.

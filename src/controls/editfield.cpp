@@ -67,7 +67,7 @@ void EditField(Console& con, std::string& text, int& length, int& key, int numer
       con.ShowMouse();
       int mouseCode = 0, mr = 0, mc = 0;
       for (;;) {
-        if (con.PeekKey() != 0) break;
+        if (con.PeekKey(kTakesPaste) != 0) break;
         int x, y, b;
         con.MouseState(x, y, b);
         if (b != 1 && b != 2 && b != 4) continue;
@@ -91,8 +91,24 @@ void EditField(Console& con, std::string& text, int& length, int& key, int numer
         break;
       }
     }
-    code = KeyCodeOf(con.PollKey());
+    code = KeyCodeOf(con.PollKey(kTakesPaste));
     if (code == 0) continue;
+
+    if (code == -scan::Paste) {
+      // A paste types its first line; what does not fit the field is dropped.
+      const std::string pasted = con.TakePaste().text;
+      for (char ch : pasted.substr(0, pasted.find_first_of("\r\n"))) {
+        if (ch == '\t') ch = ' ';
+        if (numeric == 1 && !NumericChar(static_cast<unsigned char>(ch))) continue;
+        if (insert) {
+          for (int i = right - 1; i >= cursor; --i) putAt(i + 1, cellAt(i));
+        }
+        putAt(cursor, upper == 1 ? UpperAscii(ch) : ch);
+        if (cursor == right) break;
+        ++cursor;
+      }
+      continue;
+    }
 
     if (code == kBackspace) {
       if (cursor == left) {

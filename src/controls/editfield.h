@@ -18,6 +18,8 @@ class Console;
 //   its scan code); a mouse click not on the field's row (1000 left, 1001 right, 1002 middle,
 //   row and col then the pointer's cell).
 // - Alt+C blanks the field; Alt+R draws the text passed in again.
+// - A paste types the first line of its text as keys would (the rest of it is dropped), but
+//   stops at the last cell instead of ending the editing.
 // On return: text = the field's characters (same length), length = their length without
 // trailing blanks, cursor = the cursor's column; the field is painted in exitAttr and the text
 // cursor's shape is what it was. cursor on entry is the wanted column, clamped into the field.

@@ -85,8 +85,11 @@ void PickList(Console& con, const StringArray& items, int& selected, int& top, i
       col = pointerCol;
       return;
     }
-    if (con.PeekKey() != 0) {
-      const int code = KeyCodeOf(con.PollKey());
+    if (con.PeekKey(kTakesWheel) != 0) {
+      int code = KeyCodeOf(con.PollKey(kTakesWheel));
+      // The wheel moves the selection one entry a step.
+      if (code == -scan::WheelUp) code = -scan::Up;
+      if (code == -scan::WheelDown) code = -scan::Down;
       const int oldSelected = selected, oldTop = top;
       switch (code) {
         case -scan::Down:

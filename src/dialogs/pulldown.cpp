@@ -58,12 +58,16 @@ int PullDown::LastSelectable() const {
   return 0;
 }
 
-int PullDown::TitleZoneAt(int col) const {
-  for (int m = 0; m <= table_->lastMenu(); ++m) {
-    const int s = MenuTitleColumn(*table_, m);
-    if (col >= s - 1 && col <= s + Len((*table_)(0, m))) return m;
+int MenuTitleAt(const MenuTable& table, int col) {
+  for (int m = 0; m <= table.lastMenu(); ++m) {
+    const int s = MenuTitleColumn(table, m);
+    if (col >= s - 1 && col <= s + Len(table(0, m))) return m;
   }
   return -1;
+}
+
+int PullDown::TitleZoneAt(int col) const {
+  return MenuTitleAt(*table_, col);
 }
 
 bool PullDown::InItemArea(int row, int col) const {

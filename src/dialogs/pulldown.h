@@ -55,6 +55,8 @@ constexpr int kMouse = 9;      // -1 mouse present, 0 absent
 
 // Column where the title of `menu` starts on the bar: 2, then two columns after each title.
 int MenuTitleColumn(const MenuTable& table, int menu);
+// The menu whose title zone on the bar (its title and a column each side) holds col; -1 none.
+int MenuTitleAt(const MenuTable& table, int col);
 
 // Writes the titles of menus 0..M into row 2 in barColour; the text cursor is kept.
 void DrawMenuBar(Console& con, const MenuTable& table, int barColour);

@@ -13,6 +13,7 @@ namespace tessaly {
 
 namespace {
 constexpr int kRulerLength = 260;
+constexpr int kWheelLines = 3;  // lines a step of the wheel scrolls
 constexpr int kLowStringSpace = 1280;
 constexpr int kRulerAttr = 112, kNumberAttr = 63, kColonAttr = 48;
 constexpr char kBarChar = static_cast<char>(176), kMarkerChar = 8;
@@ -54,8 +55,10 @@ void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode
 
   // 1.
   PlaceCursor(st);
-  // 2.
+  // 2. (What the mouse did when no key was waiting is performed as a key would be.)
+  const bool mouseActed = ExitKey.empty() && mouseAct_ != MouseAct::None;
   PerformKey(lines, ExitKey, st);
+  if (mouseActed) PerformMouse(lines, st);
   // 3.
   if (ExitKey.size() == 1 && FreeStringSpace(lines) < kLowStringSpace) con_.Bell();
   // 4.
@@ -69,21 +72,18 @@ void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode
   UpdateStatus(st);
   PlaceCursor(st);
   // 8.
-  if (marking_ && !ExitKey.empty()) UpdateHighlight(st);
+  if (marking_ && (!ExitKey.empty() || mouseActed)) UpdateHighlight(st);
   if (setupCall) {
     // 9.
     ExitKey.clear();
     ActionCode = kEditorStep;
   } else {
     // 10., 11.
-    ExitKey = con_.PollKey();
+    ExitKey = con_.PollKey(kTakesPaste | kTakesWheel);
     const bool shift = con_.ShiftKeyDown() != 0;
-    // The editor has no use for the mouse: a click made while no key is waiting is dropped
-    // here, or the press counter would keep it and close the next help window at once.
-    if (ExitKey.empty() && con_.MousePresent()) {
-      int status = 0, count = 0, x = 0, y = 0;
-      con_.MouseButtonPresses(1, status, count, x, y);
-    }
+    // The mouse is looked at when no key is waiting; every press is answered or dropped here,
+    // or the press counter would keep it and close the next help window at once.
+    if (ExitKey.empty() && con_.MousePresent()) ReadMouse(lines, st);
     BlockLogic(lines, ExitKey, shift, st);
     // A cut or a paste made on the key just read is a step of its own.
     NoteChange(lines, st, static_cast<int>(ChangeKind::kNone));
@@ -353,6 +353,9 @@ void Editor::PerformKey(ScriptLines& lines, const std::string& key, EditorState&
       case scan::Del: DeleteKey(lines, st); break;
       case scan::ShiftTab: ShiftTab(lines, st); break;
       case scan::F1: HelpWindow(); break;
+      case scan::Paste: InsertPasted(lines, st); break;
+      case scan::WheelUp: ScrollWindow(st, -kWheelLines, 0); break;
+      case scan::WheelDown: ScrollWindow(st, kWheelLines, 0); break;
       default: MovementKey(lines, scanCode, st); break;
     }
   }
@@ -369,8 +372,8 @@ void Editor::LeaveTouchedLine(ScriptLines& lines, EditorState& st) {
 }
 
 int Editor::Pairing(int scanCode) {
-  if (con_.PeekKey() != -scanCode) return 1;
-  con_.PollKey();
+  if (con_.PeekKey(kTakesPaste | kTakesWheel) != -scanCode) return 1;
+  con_.PollKey(kTakesPaste | kTakesWheel);
   return 2;
 }
 
@@ -573,6 +576,111 @@ void Editor::WordRight(const ScriptLines& lines, EditorState& st) {
   }
   st.cursorLine = static_cast<int16_t>(line);
   st.cursorColumn = static_cast<int16_t>(std::min(col, 32767));
+}
+
+}  // namespace tessaly
+
+namespace tessaly {
+
+// ---------------------------------------------------------------- the mouse
+
+void Editor::ScrollWindow(EditorState& st, int byLines, int byColumns) {
+  const int H = st.height, W = st.width;
+  const int top = std::clamp(st.topLine + byLines, 1, std::max(1, lineCount_ - H + 1));
+  const int first = std::clamp(st.firstColumn + byColumns, 1, std::max(1, 256 - W));
+  if (top == st.topLine && first == st.firstColumn) return;
+  st.topLine = static_cast<int16_t>(top);
+  st.firstColumn = static_cast<int16_t>(first);
+  // The cursor stays on its text while that is in the window, else it goes to the nearest
+  // line or column still in it.
+  st.cursorLine = static_cast<int16_t>(std::clamp<int>(st.cursorLine, top, top + H - 1));
+  st.cursorColumn = static_cast<int16_t>(std::clamp<int>(st.cursorColumn, first, first + W - 1));
+  redrawPending_ = true;
+}
+
+void Editor::ReadMouse(ScriptLines& lines, EditorState& st) {
+  const int T = st.screenTop, L = st.screenLeft, H = st.height, W = st.width;
+  int status = 0, count = 0, x = 0, y = 0;
+  con_.MouseButtonPresses(1, status, count, x, y);
+  auto textAt = [&](int row, int col) {
+    mouseLine_ = std::clamp(st.topLine + (row - T), 1, lineCount_);
+    mouseColumn_ = std::clamp(st.firstColumn + (col - L), 1, 255);
+  };
+  if (count > 0) {
+    const int row = y / Console::kCellHeight + 1, col = x / Console::kCellWidth + 1;
+    dragging_ = false;
+    if (row >= T && row < T + H && col >= L && col < L + W) {
+      textAt(row, col);
+      mouseAct_ = MouseAct::Place;
+      dragging_ = true;
+      dragRow_ = row;
+      dragCol_ = col;
+    } else if (st.framed && col == L + W && row == T) {
+      mouseAct_ = MouseAct::ScrollUp;
+    } else if (st.framed && col == L + W && row == T + H - 1) {
+      mouseAct_ = MouseAct::ScrollDown;
+    } else if (st.framed && row == T + H && col == L + 8) {
+      mouseAct_ = MouseAct::ScrollLeft;
+    } else if (st.framed && row == T + H && col == L + W - 1) {
+      mouseAct_ = MouseAct::ScrollRight;
+    } else if (row < T - 1 || row > T + H || col < L - 1 || col > L + W) {
+      outsideRow_ = row;
+      outsideCol_ = col;
+    }
+    return;
+  }
+  if (!(status & 1)) {
+    dragging_ = false;
+    return;
+  }
+  if (!dragging_) return;
+  // The button is held since a press in the text: a move marks from there.
+  con_.MouseState(x, y, status);
+  const int row = y / Console::kCellHeight + 1, col = x / Console::kCellWidth + 1;
+  if (row == dragRow_ && col == dragCol_) return;
+  dragRow_ = row;
+  dragCol_ = col;
+  textAt(row, col);
+  mouseAct_ = MouseAct::Drag;
+  (void)lines;
+}
+
+void Editor::PerformMouse(ScriptLines& lines, EditorState& st) {
+  const MouseAct act = std::exchange(mouseAct_, MouseAct::None);
+  switch (act) {
+    case MouseAct::Place:
+      if (marking_) {
+        // A click ends the marking as a key would: the block is taken into the paste buffer.
+        std::string key = std::string(1, '\0') + '\x01';
+        Capture(lines, key, false, MarkedRegion(st), st);
+        marking_ = false;
+      }
+      st.cursorLine = static_cast<int16_t>(mouseLine_);
+      st.cursorColumn = static_cast<int16_t>(mouseColumn_);
+      ViewGuard(st);
+      break;
+    case MouseAct::Drag:
+      if (!marking_) {
+        // Marked from where the button went down, as Shift+Down marks: a stream block.
+        marking_ = true;
+        newMark_ = false;
+        columnKind_ = false;
+        anchorLine_ = st.cursorLine;
+        anchorColumn_ = st.cursorColumn;
+        anchorTop_ = st.topLine;
+        anchorFirstColumn_ = st.firstColumn;
+        st.highlightShown = -1;
+      }
+      st.cursorLine = static_cast<int16_t>(mouseLine_);
+      st.cursorColumn = static_cast<int16_t>(mouseColumn_);
+      ViewGuard(st);
+      break;
+    case MouseAct::ScrollUp: ScrollWindow(st, -1, 0); break;
+    case MouseAct::ScrollDown: ScrollWindow(st, 1, 0); break;
+    case MouseAct::ScrollLeft: ScrollWindow(st, 0, -1); break;
+    case MouseAct::ScrollRight: ScrollWindow(st, 0, 1); break;
+    case MouseAct::None: break;
+  }
 }
 
 }  // namespace tessaly

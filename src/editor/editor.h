@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -71,6 +72,17 @@ class Editor {
   // Free string space as the low-memory bell measures it.
   int32_t FreeStringSpace(const ScriptLines& lines) const;
   bool Marking() const { return marking_; }
+  // What the last step has to say on the status row (a paste refused, or characters of it
+  // replaced); "" when nothing. Taken once.
+  std::string TakeNote() { return std::exchange(note_, std::string()); }
+  // A left click the last step saw outside the window and its frame (the menu bar is the
+  // shell's); false when there was none. Taken once.
+  bool TakeOutsideClick(int& row, int& col) {
+    if (outsideRow_ == 0) return false;
+    row = std::exchange(outsideRow_, 0);
+    col = outsideCol_;
+    return true;
+  }
   // A Ctrl-P is waiting for the key it types literally.
   bool LiteralNext() const { return literalNext_; }
 
@@ -117,6 +129,15 @@ class Editor {
   void ShiftTab(ScriptLines& lines, EditorState& st);
   void CtrlY(ScriptLines& lines, EditorState& st);
   void CtrlN(ScriptLines& lines, EditorState& st);
+  // Inserts the text of the paste just read as text: its lines at the cursor, never as keys.
+  void InsertPasted(ScriptLines& lines, EditorState& st);
+
+  // The mouse, which the PC editor did not use: a left press in the text places the cursor, a
+  // drag from there marks a stream block, the scroll-bar arrows and the wheel scroll.
+  void ReadMouse(ScriptLines& lines, EditorState& st);
+  void PerformMouse(ScriptLines& lines, EditorState& st);
+  // Moves the window by lines and columns, keeping the cursor on its text where it can.
+  void ScrollWindow(EditorState& st, int byLines, int byColumns);
   // False (and nothing changed) when the insertion would push line kScriptLastLine out.
   bool InsertLine(ScriptLines& lines, int n, const std::string& text, EditorState& st);
   void DeleteLine(ScriptLines& lines, int n, EditorState& st);
@@ -158,6 +179,15 @@ class Editor {
   bool redrawPending_ = false, lineTouched_ = false, literalNext_ = false;
   int touchedLine_ = 0;      // the line lineTouched refers to, followed through insertions
   std::string touchedText_;  // its text at the end of the last step
+  std::string note_;         // for the status row, see TakeNote
+
+  // The mouse: what the last read saw, performed by the next call.
+  enum class MouseAct { None, Place, Drag, ScrollUp, ScrollDown, ScrollLeft, ScrollRight };
+  MouseAct mouseAct_ = MouseAct::None;
+  int mouseLine_ = 0, mouseColumn_ = 0;  // Place, Drag: the text position
+  bool dragging_ = false;                // the left button went down in the text
+  int dragRow_ = 0, dragCol_ = 0;        // the cell the pointer was last seen in
+  int outsideRow_ = 0, outsideCol_ = 0;  // see TakeOutsideClick
 
   // Marking.
   bool marking_ = false, newMark_ = false, columnKind_ = true;

@@ -229,3 +229,68 @@ void Editor::CtrlN(ScriptLines& lines, EditorState& st) {
 }
 
 }  // namespace tessaly
+
+namespace tessaly {
+
+// ---------------------------------------------------------------- pasted text
+
+void Editor::InsertPasted(ScriptLines& lines, EditorState& st) {
+  const PastedText paste = con_.TakePaste();
+  auto refuse = [&](const std::string& why) {
+    note_ = "Not pasted: " + why;
+    con_.Bell();
+  };
+  if (paste.tooLong) return refuse("the text is too long for a script");
+  if (paste.text.empty()) return;
+  // Its lines, split at CR LF, LF or CR.
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < paste.text.size(); ++i) {
+    const char c = paste.text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < paste.text.size() && paste.text[i + 1] == '\n') ++i;
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  const int n = static_cast<int>(parts.size());
+  const int line = st.cursorLine, col = st.cursorColumn;
+  const std::string& old = lines[line];
+  std::string head = old.substr(0, std::min<size_t>(old.size(), col - 1));
+  const std::string rest = static_cast<int>(old.size()) >= col ? old.substr(col - 1) : "";
+  // A cursor past the end of the line: the text goes where it stands, as typing would put it.
+  if (static_cast<int>(head.size()) < col - 1 && !parts[0].empty()) head.resize(col - 1, ' ');
+  std::string first = head + parts[0];
+  std::string last = n == 1 ? std::string() : parts[n - 1] + rest;
+  if (n == 1) first += rest;
+  auto tooLong = [](const std::string& s) { return s.size() > kMaxTypedLength - 1; };
+  bool overLong = tooLong(first) || (n > 1 && tooLong(last));
+  for (int i = 1; i < n - 1 && !overLong; ++i) overLong = tooLong(parts[i]);
+  if (overLong) return refuse("a line would pass 255 characters");
+  const int usedTo = std::max<int>(st.lastLine, line);
+  if (usedTo + (n - 1) > lineCount_) return refuse("the script would pass 2000 lines");
+
+  // Room for the new lines: the lines below the cursor line move down.
+  if (n > 1 && st.lastLine > line) {
+    std::move_backward(lines.begin() + line + 1, lines.begin() + st.lastLine + 1,
+                       lines.begin() + st.lastLine + n);
+  }
+  lines[line] = std::move(first);
+  for (int i = 1; i < n - 1; ++i) lines[line + i] = parts[i];
+  if (n > 1) lines[line + n - 1] = std::move(last);
+  // Blanks typed on the cursor line before the paste are now text inside the line.
+  lineTouched_ = false;
+  RecountLastLine(lines, st);
+
+  st.cursorLine = static_cast<int16_t>(line + n - 1);
+  st.cursorColumn = static_cast<int16_t>(n == 1 ? col + static_cast<int>(parts[0].size())
+                                                : static_cast<int>(parts[n - 1].size()) + 1);
+  ViewGuard(st);
+  redrawPending_ = true;
+  if (paste.replaced > 0) {
+    note_ = "Pasted; " + std::to_string(paste.replaced) +
+            (paste.replaced == 1 ? " character" : " characters") + " without a PC form became ?";
+  }
+}
+
+}  // namespace tessaly

@@ -119,14 +119,15 @@ void PickerControls::SelectAllField(std::string& text, int left, int right, int 
 
   // An Alt key still coming from the hot key that got here, or one handed back by the last call
   // and not taken by the caller, is dropped (the keyboard tells Alt only with a key).
-  for (int k = con_.PeekKey(); k != 0 && IsAltKey(k) && (con_.AltKeyDown() || k == altReturned_);
-       k = con_.PeekKey())
-    con_.PollKey();
+  for (int k = con_.PeekKey(kTakesPaste);
+       k != 0 && IsAltKey(k) && (con_.AltKeyDown() || k == altReturned_);
+       k = con_.PeekKey(kTakesPaste))
+    con_.PollKey(kTakesPaste);
   altReturned_ = 0;
 
   int buttons = 0, pointerRow = 0, pointerCol = 0;
   for (;;) {
-    if (con_.PeekKey() != 0) break;
+    if (con_.PeekKey(kTakesPaste) != 0) break;
     int x, y;
     con_.MouseState(x, y, buttons);
     if (buttons != 0) {
@@ -138,7 +139,7 @@ void PickerControls::SelectAllField(std::string& text, int left, int right, int 
   con_.PrintAt(buffer, row, left, kNormal);
   col = left;
 
-  const int waiting = con_.PeekKey();
+  const int waiting = con_.PeekKey(kTakesPaste);
   if (waiting == 0) {
     // The click that ended the wait has been seen here, so it is answered here, as the text
     // field would: on the field it places the cursor, anywhere else it ends the editing.
@@ -160,7 +161,7 @@ void PickerControls::SelectAllField(std::string& text, int left, int right, int 
     altReturned_ = waiting;
     return;
   }
-  if (waiting >= 32 && waiting <= 254) {
+  if ((waiting >= 32 && waiting <= 254) || waiting == -scan::Paste) {
     buffer.assign(width, ' ');
     con_.PrintAt(buffer, row, left, kNormal);
     cursor = left;

@@ -25,6 +25,7 @@ namespace {
 
 // Screen rows of the shell.
 constexpr int kTitleRow = 1, kStatusRow = 25;
+constexpr int kMenuBarRow = 2;
 constexpr int kCtrlZ = 26, kCtrlR = 18;
 
 // The program's own files are never written through a link that stands in their place.
@@ -458,8 +459,22 @@ void Shell::MainLoop() {
   ShellState& s = state_;
   for (;;) {
     editor_->RunEditor(s.ScriptLines, s.ExitKey, s.ActionCode, s.EditorState);
+    if (std::string note = editor_->TakeNote(); !note.empty()) ShowStatusMessage(note);
+    // A click on a title of the menu bar opens that menu, as its function key does.
+    int clickRow = 0, clickCol = 0;
+    if (editor_->TakeOutsideClick(clickRow, clickCol) && clickRow == kMenuBarRow) {
+      if (const int menu = MenuTitleAt(s.MenuTable, clickCol); menu >= 0) {
+        s.currentMenu = menu;
+        OpenPullDown(true);
+        if (s.ActionCode == 0) s.ActionCode = 2;
+        DrawMenuBarNow();
+        DrawTitleLines();
+        continue;
+      }
+    }
     UndoKey(s.ExitKey);
-    if (s.ExitKey.size() == 2) {
+    // A paste or a wheel step is the editor's alone.
+    if (s.ExitKey.size() == 2 && !IsInputOnlyKey(s.ExitKey)) {
       do {
         HandleExtendedKey();
       } while (s.RedoKey == 1 && ((s.RedoKey = 0), true));
@@ -507,11 +522,12 @@ void Shell::HandleExtendedKey() {
   }
 }
 
-void Shell::OpenPullDown() {
+void Shell::OpenPullDown(bool byMouse) {
   ShellState& s = state_;
   s.ActionCode = 0;
   s.currentItem = 1;
-  con_.SetMousePos(8, 8);
+  // Opened by a click, the pointer stays where the user holds it.
+  if (!byMouse) con_.SetMousePos(8, 8);
   con_.ShowMouse();
   RunPullDownMenu();
   if (s.MenuKey == CharKey(kEscape)) {

@@ -179,7 +179,7 @@ class Shell {
   void HandleExtendedKey();
   void F2Handler();
   void F10Handler();
-  void OpenPullDown();
+  void OpenPullDown(bool byMouse = false);
   void NewScript();
   // A message box centred on the screen; the chosen button 1..3, 0 for Escape.
   int Ask(const std::string& message, const std::string& label1, const std::string& label2,

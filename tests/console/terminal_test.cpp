@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -137,6 +140,60 @@ TEST_F(TerminalTest, TakesTheTerminalAndGivesItBack) {
   EXPECT_NE(end.find("\x1B[?1002l"), std::string::npos);
   EXPECT_NE(end.find("\x1B[?1049l"), std::string::npos);
   EXPECT_TRUE(pty_.Canonical());
+}
+
+// Meta and Alt as ESC (the terminal's own setting saved first), bracketed paste and the mouse
+// are asked for at the start, and given back on every way out: the end, a program run in
+// between (the DOS shell, the player) and the restore of a deadly signal.
+constexpr const char* kModesAskedFor[] = {"\x1B[?1036;1039s", "\x1B[?1036h", "\x1B[?1039h",
+                                          "\x1B[?2004h", "\x1B[?1002h\x1B[?1006h"};
+constexpr const char* kModesGivenBack[] = {"\x1B[?2004l", "\x1B[?1006l", "\x1B[?1002l",
+                                           "\x1B[?1036;1039r"};
+
+void ExpectModes(const std::string& out, const char* const* modes, size_t n, const char* when) {
+  for (size_t i = 0; i < n; ++i)
+    EXPECT_NE(out.find(modes[i]), std::string::npos)
+        << when << ": " << ::testing::PrintToString(modes[i]) << " in "
+        << ::testing::PrintToString(out);
+}
+
+TEST_F(TerminalTest, InputModesAreAskedForAndGivenBackOnEveryWayOut) {
+  Screen screen(25);
+  {
+    auto b = Open();
+    ExpectModes(pty_.Output(), kModesAskedFor, std::size(kModesAskedFor), "start");
+    b->Present(screen);
+    pty_.Output();
+    b->Suspend();
+    ExpectModes(pty_.Output(), kModesGivenBack, std::size(kModesGivenBack), "suspend");
+    b->Resume(screen);
+    ExpectModes(pty_.Output(), kModesAskedFor, std::size(kModesAskedFor), "resume");
+  }
+  ExpectModes(pty_.Output(), kModesGivenBack, std::size(kModesGivenBack), "end");
+
+  // A deadly signal: the handler writes the restore string before the program dies.
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TerminalConfig c = ConfigFor(pty);
+    c.handleSignals = true;
+    std::string error;
+    auto b = TerminalBackend::Open(c, error);
+    if (!b) _exit(2);
+    raise(SIGFPE);
+    _exit(3);
+  }
+  int status = 0;
+  std::string out;
+  for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i) out += pty.Output();
+  out += pty.Output();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  ExpectModes(out, kModesAskedFor, std::size(kModesAskedFor), "signal start");
+  const size_t started = out.find("\x1B[?2004h");
+  ASSERT_NE(started, std::string::npos);
+  ExpectModes(out.substr(started), kModesGivenBack, std::size(kModesGivenBack), "signal");
 }
 
 TEST_F(TerminalTest, DecodesTheTerminalsBytes) {

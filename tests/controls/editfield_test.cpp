@@ -279,3 +279,37 @@ TEST(EditField, ThePointerHideCountIsKept) {
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// A paste in a field types its first line; what does not fit is dropped, and the field goes on.
+TEST(EditField, APasteTypesItsFirstLineAndDropsWhatDoesNotFit) {
+  struct Case {
+    const char* what;
+    bool insert;
+    int numeric;
+    std::string text, pasted, after;
+    int cursor;
+  };
+  const Case cases[] = {
+      {"overwrite", false, 0, "abcdef", "XY\r\nsecond line", "XYcdef", 22},
+      {"insert", true, 0, "abcdef", "XY\nsecond", "XYabcd", 22},
+      {"more than fits", false, 0, "abc", "12345", "123", 22},
+      {"a number field keeps number characters", false, 1, "      ", "1x2.5\r9", "12.5  ", 24},
+      {"tabs become blanks", false, 0, "----", "a\tb", "a b-", 23},
+  };
+  for (const Case& c : cases) {
+    Con h;
+    c.insert ? InsertShape(h) : Overtype(h);
+    h.io.Paste(c.pasted).Key(CharKey(kEnter));
+    FieldRun r = Edit(h, c.text, 20, c.numeric);
+    EXPECT_EQ(r.text, c.after) << c.what;
+    EXPECT_EQ(r.cursor, c.cursor) << c.what;
+    EXPECT_EQ(r.key, kEnter) << c.what;  // the paste did not end the editing
+    EXPECT_EQ(h.con.PollKey(), "") << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tessaly

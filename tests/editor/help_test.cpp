@@ -112,7 +112,7 @@ TEST(EditorHelp, EscapeIsConsumedOtherKeysAreLeftAndAClickCloses) {
 }
 
 TEST(EditorHelp, AClickMadeBeforeF1DoesNotCloseTheWindow) {
-  // A click in the text (which the editor ignores) must not count as a click in the window.
+  // A click in the text (which places the cursor) must not count as a click in the window.
   EditorRig r;
   r.Load({"LOAD PAL1.PCX"});
   r.Start();
@@ -122,7 +122,7 @@ TEST(EditorHelp, AClickMadeBeforeF1DoesNotCloseTheWindow) {
   r.Run();
   EXPECT_EQ(ScreenText(r.h.screen, 4, 22, 78),
             "║ Use the Shift-Cursor keys to begin a block operation. ║");
-  EXPECT_EQ(r.st.cursorLine, 1);  // the Down went to the window, not to the text
+  EXPECT_EQ(r.st.cursorLine, 12);  // the click's line; the Down went to the window, not to the text
 }
 
 TEST(EditorHelp, F1WhileMarkingKeepsTheMarking) {

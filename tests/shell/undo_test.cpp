@@ -51,6 +51,8 @@ TEST(Undo, EveryKindOfChangeIsOneStepUndoneAndRedone) {
          io.Ext(scan::Right, true).Ext(scan::Right, true).Ext(scan::Down);
        },
        [](HeadlessBackend& io) { io.Ext(scan::Ins, true); }},
+      {"a paste of several lines", [](HeadlessBackend& io) { io.Ext(scan::Down); },
+       [](HeadlessBackend& io) { io.Paste("one\r\n  two\r\nthree"); }},
       {"a menu command", [](HeadlessBackend& io) { io.Ext(scan::Down); },
        [](HeadlessBackend& io) {
          io.Ext(scan::F8).Ext(scan::Down).Ext(scan::Down).Ext(scan::Down).Key("\r");
@@ -199,6 +201,27 @@ TEST(Undo, NewScriptComesBackWithItsNameAndLoadStartsAfresh) {
   EXPECT_EQ(r.h.io.bells(), 1);
   EXPECT_EQ(r.Lines()[1], "MERGED 1");
   EXPECT_EQ(r.S().ScriptPath, "C:\\SHOWS\\B.SPT");
+}
+
+}  // namespace
+}  // namespace tessaly::testing
+
+namespace tessaly::testing {
+namespace {
+
+// A paste that would pass a limit changes nothing, rings, and row 25 says why; the row's own
+// text comes back with the next redraw of it.
+TEST(PasteInTheShell, ARefusedPasteSaysSoOnRow25) {
+  UndoRun r;
+  r.Start("A.SPT", "SHOW @ 1,1 A.PCX\r\n");
+  const ScriptLines before = r.Lines();
+  r.h.io.Paste(std::string(300, 'x'));
+  r.Loop();
+  EXPECT_EQ(Text(r.Lines()), Text(before));
+  EXPECT_EQ(r.h.io.bells(), 1);
+  EXPECT_NE(ScreenText(r.h.screen, 25).find("Not pasted: a line would pass 255 characters"),
+            std::string::npos)
+      << ScreenText(r.h.screen, 25);
 }
 
 }  // namespace
