@@ -212,7 +212,7 @@ namespace {
 // A paste that would pass a limit changes nothing, rings, and row 25 says why; the row's own
 // text comes back with the next redraw of it.
 TEST(PasteInTheShell, ARefusedPasteSaysSoOnRow25) {
-  UndoRun r;
+  LoopRun r;
   r.Start("A.SPT", "SHOW @ 1,1 A.PCX\r\n");
   const ScriptLines before = r.Lines();
   r.h.io.Paste(std::string(300, 'x'));
