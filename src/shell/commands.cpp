@@ -7,8 +7,9 @@
 #include "console/console.h"
 #include "dialogs/dialog.h"
 #include "dos/dos.h"
-#include "shell/menu_table.h"
-#include "shell/shell.h"
+#include "picker/picker.h"
+#include "shell/progress_box.h"
+#include "shell/shell_state.h"
 
 namespace tessaly {
 
@@ -17,46 +18,60 @@ namespace {
 constexpr int kDialogPlacement = 0, kDialogFrame = 12, kDialogColour = 112;
 }  // namespace
 
-Commands::Commands(Shell& shell) : shell_(shell) {}
+Commands::Commands(CommandContext context) : ctx_(std::move(context)) {}
 
 Commands::~Commands() = default;
 
 ShellState& Commands::state() {
-  return shell_.state();
+  return ctx_.state;
 }
 EditorState& Commands::editorState() {
-  return shell_.state().EditorState;
+  return ctx_.state.EditorState;
 }
 Console& Commands::con() {
-  return shell_.console();
-}
-
-std::string Commands::MenuText(int menu, int item) {
-  if (menu < 1 || menu > kMenuCount || item < 0 || item > kMenuLastItem) return "";
-  return kMenuTexts[item][menu - 1];
+  return ctx_.con;
 }
 
 bool Commands::HasCommand(int menu, int item) {
-  if (menu < 1 || menu > kMenuCount || item < 1 || item > kMenuLastItem) return false;
-  if (MenuItemInactive(item, menu)) return false;
-  const std::string text = MenuText(menu, item);
-  if (text.empty() || text == "-") return false;
-  // New Script, Save/Run Script and Quit belong to the shell itself.
-  if (menu == 1 && (item == 1 || item == 9 || item == 12)) return false;
-  return true;
+  const CommandRow* row = FindCommand(menu, item);
+  return row != nullptr && row->run != nullptr && row->choosable;
 }
 
 void Commands::Run(int menu, int item) {
   if (!HasCommand(menu, item)) return;
-  switch (menu) {
-    case 1: RunFile(item); break;
-    case 3: RunEffects(item); break;
-    case 4: RunScreen(item); break;
-    case 5: RunFonts(item); break;
-    case 6: RunSound(item); break;
-    case 7: RunMouse(item); break;
-    default: break;
-  }
+  const CommandRow& row = *FindCommand(menu, item);
+  (this->*row.run)(row);
+}
+
+// ---- Rows whose line is their menu text ----
+
+void Commands::WriteKeyword(const CommandRow& row) {
+  PlaceLine(std::string(row.text) + " ");
+  StayAfterLine();
+  EndCommand();
+}
+
+void Commands::WriteKeywordAsShown(const CommandRow& row) {
+  PlaceLine(row.text);
+  StayAfterLine();
+  EndCommand();
+}
+
+void Commands::WriteKeywordLine(const CommandRow& row) {
+  PlaceLine(row.text);
+  NextLine();
+  EndCommand();
+}
+
+void Commands::WriteKeywordAndBlankLine(const CommandRow& row) {
+  PlaceLine(std::string(row.text) + " ");
+  NextLine();
+  EndCommand();
+}
+
+void Commands::ProgressBox(const std::string& text, int width) {
+  DrawProgressBox(con(), text, width, state().MenuColours[menu_word::kFrame],
+                  state().MenuColours[menu_word::kText]);
 }
 
 // ---- Placing a command line ----
@@ -179,12 +194,12 @@ bool Commands::RunDialogArrays() {
   int frame = kDialogFrame;
   bool cancelled = false;
   do {
-    shell_.dialogs().RunDialog(choice, DialogText, DialogResult, DialogList, kDialogPlacement,
-                               frame, kDialogColour, action);
+    ctx_.dialogs.RunDialog(choice, DialogText, DialogResult, DialogList, kDialogPlacement, frame,
+                           kDialogColour, action);
     if (action == 4 && (choice == 1 || choice == 101 || choice == 2 || choice == -1)) {
       action = 5;
-      shell_.dialogs().RunDialog(choice, DialogText, DialogResult, DialogList, kDialogPlacement,
-                                 frame, kDialogColour, action);
+      ctx_.dialogs.RunDialog(choice, DialogText, DialogResult, DialogList, kDialogPlacement, frame,
+                             kDialogColour, action);
       cancelled = choice == 2 || choice == -1;
     }
   } while (action != 0);
@@ -227,15 +242,15 @@ bool Commands::AskPixelPosition() {
   DialogText[5] = " ";
   DialogText[6] = "{4} Row:";
   DialogText[7] = " ";
-  DialogResult[4] = std::to_string(PixelX);
-  DialogResult[6] = std::to_string(PixelY);
+  DialogResult[4] = std::to_string(memory.PixelX);
+  DialogResult[6] = std::to_string(memory.PixelY);
   if (!RunDialogArrays()) {
     EndCommand();
     return false;
   }
   TrimResults();
-  PixelX = NumberValue(DialogResult[4]);
-  PixelY = NumberValue(DialogResult[6]);
+  memory.PixelX = NumberValue(DialogResult[4]);
+  memory.PixelY = NumberValue(DialogResult[6]);
   state().ActionCode = 2;
   return true;
 }
@@ -248,23 +263,23 @@ bool Commands::AskNumber() {
   DialogText[3] = std::string(14, ' ');
   DialogText[4] = "{4} Number:";
   DialogText[5] = " ";
-  DialogResult[4] = std::to_string(EntryNumber);
+  DialogResult[4] = std::to_string(memory.EntryNumber);
   if (!RunDialogArrays()) {
     EndCommand();
     return false;
   }
   TrimResults();
-  EntryNumber = NumberValue(DialogResult[4]);
+  memory.EntryNumber = NumberValue(DialogResult[4]);
   state().ActionCode = 2;
   return true;
 }
 
 std::string Commands::PickExistingFile(const std::string& title, std::string& mask) {
-  pickerTitle = title;
+  memory.pickerTitle = title;
   std::string result;
-  shell_.PickFile(mask, result, pickerTitle);
+  ctx_.picker.PickFile(mask, result, memory.pickerTitle);
   // A name that names no existing file (the empty name of a cancel included) is no choice.
-  if (result.empty() || shell_.dos().FileExists(result) == 0) return "";
+  if (result.empty() || ctx_.dos.FileExists(result) == 0) return "";
   return result;
 }
 
@@ -274,7 +289,7 @@ bool Commands::ChooseFile(const std::string& title, std::string& mask) {
     EndCommand();
     return false;
   }
-  pickedFile = ShortenPath(path, state().StartDir);
+  memory.pickedFile = ShortenPath(path, state().StartDir);
   return true;
 }
 

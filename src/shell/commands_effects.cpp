@@ -2,7 +2,7 @@
 // picture file type, timing and special effects.
 #include "shell/command_lists.h"
 #include "shell/commands.h"
-#include "shell/shell.h"
+#include "shell/shell_state.h"
 
 namespace tessaly {
 
@@ -12,35 +12,7 @@ constexpr char kQuote = '"';
 constexpr char kFloatPath[] = "0,100,600,100,6,0,";
 }  // namespace
 
-void Commands::RunEffects(int item) {
-  switch (item) {
-    case 1: ShowAt(); return;
-    case 2: Clear(); return;
-    case 3: Animation(); return;
-    case 4: SetFileType(); return;
-    case 8: SpecialFx(); return;
-    case 5:   // PixNum
-    case 6:   // FXDelay
-    case 10:  // Delay
-    case 12:  // Sleep
-    case 13:  // Wait
-    case 14:  // Run
-    case 15:  // TRun
-    case 16:  // Shell
-      PlaceLine(MenuText(3, item) + " ");
-      StayAfterLine();
-      break;
-    case 11:  // Pause
-    case 17:  // Stop
-      PlaceLine(MenuText(3, item) + " ");
-      NextLine();
-      break;
-    default: return;
-  }
-  EndCommand();
-}
-
-void Commands::ShowAt() {
+void Commands::ShowAt(const CommandRow&) {
   if (!ChooseFile("File To Show", state().PictureMask)) return;
   if (!AskPixelPosition()) return;
   std::string effect;
@@ -48,13 +20,13 @@ void Commands::ShowAt() {
                       effect)) {
     return;
   }
-  PlaceLine("SHOW @ " + std::to_string(PixelX) + "," + std::to_string(PixelY) + " " + pickedFile +
-            " " + EntryDigits(effect));
+  PlaceLine("SHOW @ " + std::to_string(memory.PixelX) + "," + std::to_string(memory.PixelY) + " " +
+            memory.pickedFile + " " + EntryDigits(effect));
   NextLine();
   EndCommand();
 }
 
-void Commands::Clear() {
+void Commands::Clear(const CommandRow&) {
   std::string colour, effect;
   if (!ChooseFromList(" Korvala Color Chart ", "|208| Chose Color For Screen Clearing Effect",
                       ColourEntries(), 30, colour)) {
@@ -70,7 +42,7 @@ void Commands::Clear() {
   EndCommand();
 }
 
-void Commands::Animation() {
+void Commands::Animation(const CommandRow&) {
   std::string entry;
   if (!ChooseFromList(" Choose Animation Effect ", "|403| Korvala Animation Effects",
                       AnimationEffects(), 12, entry)) {
@@ -95,8 +67,8 @@ void Commands::Animation() {
     case 4:  // Put @
       if (!ChooseFile("File To Put", state().PictureMask)) return;
       if (!AskPixelPosition()) return;
-      PlaceLine("Put @ " + std::to_string(PixelX) + "," + std::to_string(PixelY) + " " +
-                pickedFile);
+      PlaceLine("Put @ " + std::to_string(memory.PixelX) + "," + std::to_string(memory.PixelY) +
+                " " + memory.pickedFile);
       NextLine();
       break;
     case 5:  // Animate1
@@ -106,7 +78,7 @@ void Commands::Animation() {
       break;
     case 7:  // PFloat: the cursor moves on by the length of the keyword and its blank
       if (!ChooseFile("File To Float", state().PictureMask)) return;
-      PlaceLine(std::string("PFloat ") + kFloatPath + pickedFile);
+      PlaceLine(std::string("PFloat ") + kFloatPath + memory.pickedFile);
       StayAt(editorState().cursorColumn + 8);
       break;
     case 8:  // TFloat
@@ -124,8 +96,8 @@ void Commands::AnimationFileList(const std::string& entry) {
   // line the cursor is on keeps its text.
   if (editorState().cursorLine >= last) {
     con().Bell();
-    shell_.ShowStatusMessage("Line " + std::to_string(last) +
-                             " reached: no room for an animation file list");
+    ctx_.showStatusMessage("Line " + std::to_string(last) +
+                           " reached: no room for an animation file list");
     EndCommand();
     return;
   }
@@ -137,14 +109,14 @@ void Commands::AnimationFileList(const std::string& entry) {
     // A file on the last line would leave no line for "End Set": the list is full.
     if (editorState().cursorLine >= last) {
       con().Bell();
-      shell_.ShowStatusMessage("Line " + std::to_string(last) +
-                               " reached: the animation file list ends here");
+      ctx_.showStatusMessage("Line " + std::to_string(last) +
+                             " reached: the animation file list ends here");
       break;
     }
     const std::string path = PickExistingFile(title, state().PictureMask);
     if (path.empty()) break;
-    pickedFile = ShortenPath(path, state().StartDir);
-    PlaceLine(pickedFile);
+    memory.pickedFile = ShortenPath(path, state().StartDir);
+    PlaceLine(memory.pickedFile);
     NextLine();
     title = "Next File To Animate";
   }
@@ -153,7 +125,7 @@ void Commands::AnimationFileList(const std::string& entry) {
   EndCommand();
 }
 
-void Commands::SetFileType() {
+void Commands::SetFileType(const CommandRow&) {
   NewDialog(6, 6, 5);
   DialogText[0] = "Select File Type";
   DialogText[1] = "< OK >";
@@ -169,12 +141,12 @@ void Commands::SetFileType() {
   }
   // The group's results hold the selected option's number, " 1" for GIF.
   state().PictureMask = NumberValue(DialogResult[4].substr(0, 2)) == 1 ? "*.GIF" : "*.PCX";
-  shell_.WriteConfig();
-  shell_.DrawTitleLines();
+  ctx_.writeConfig();
+  ctx_.drawTitleLines();
   EndCommand();
 }
 
-void Commands::SpecialFx() {
+void Commands::SpecialFx(const CommandRow&) {
   std::string entry;
   if (!ChooseFromList(" Choose Special Effect ", "|307| Korvala Special Effects", SpecialEffects(),
                       21, entry)) {
@@ -182,7 +154,9 @@ void Commands::SpecialFx() {
   }
   int n = EntryIndex(SpecialEffects(), entry, 20);
   if (n == 0) n = 21;
-  const auto at = [this] { return std::to_string(PixelX) + "," + std::to_string(PixelY); };
+  const auto at = [this] {
+    return std::to_string(memory.PixelX) + "," + std::to_string(memory.PixelY);
+  };
   switch (n) {
     case 1:  // EscKey On
     case 2:  // EscKey Off
@@ -232,14 +206,14 @@ void Commands::SpecialFx() {
       }
       if (!AskPixelPosition()) return;
       if (!AskNumber()) return;
-      PlaceLine(std::string(n == 17 ? "Explode @ " : "Scale @ ") + at() + " " + pickedFile + " " +
-                std::to_string(EntryNumber));
+      PlaceLine(std::string(n == 17 ? "Explode @ " : "Scale @ ") + at() + " " + memory.pickedFile +
+                " " + std::to_string(memory.EntryNumber));
       NextLine();
       break;
     default:  // 20 Time1 @, 21 Time2 @ and anything unknown
       if (!AskPixelPosition()) return;
       if (!AskNumber()) return;
-      PlaceLine(entry + " " + at() + " " + std::to_string(EntryNumber));
+      PlaceLine(entry + " " + at() + " " + std::to_string(memory.EntryNumber));
       NextLine();
       break;
   }

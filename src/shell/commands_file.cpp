@@ -1,5 +1,5 @@
-// The File menu commands that are not the shell's own: Load, Save and Merge Script, Print,
-// Search, Search/Replace and DOS Shell.
+// The File menu: New, Load, Save and Merge Script, Save/Run, DOS Shell and Quit (Print, Search
+// and Search/Replace are in commands_search.cpp).
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,9 +7,10 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "shell/command_lists.h"
 #include "shell/commands.h"
-#include "shell/shell.h"
+#include "shell/shell_state.h"
 
 namespace tessaly {
 
@@ -20,37 +21,39 @@ constexpr char kScriptMask[] = "*.SPT";
 constexpr size_t kNameFieldWidth = 35;
 }  // namespace
 
-void Commands::RunFile(int item) {
-  switch (item) {
-    case 2: LoadScriptCommand(); break;
-    case 3: SaveScriptAs(); break;
-    case 4: MergeScriptCommand(); break;
-    case 6: PrintScript(); break;
-    case 7: SearchScript(); break;
-    case 8: SearchReplace(); break;
-    case 11: DosShell(); break;
-    default: break;
-  }
+void Commands::NewScript(const CommandRow&) {
+  ctx_.newScript();
 }
 
-void Commands::LoadScriptCommand() {
+void Commands::SaveAndRun(const CommandRow&) {
+  // The main loop runs the F10 handler at once.
+  state().ExitKey = ExtKey(scan::F10);
+  state().RedoKey = 1;
+}
+
+void Commands::Quit(const CommandRow&) {
+  state().ExitKey = ExtKey(scan::AltF1);
+  state().RedoKey = 1;
+}
+
+void Commands::LoadScriptCommand(const CommandRow&) {
   std::string mask = kScriptMask;
   // The script's path is used complete, never shortened.
   const std::string path = PickExistingFile("Load Script File", mask);
   // Unsaved changes to the script in memory are saved or given up on purpose first.
-  if (path.empty() || !shell_.ConfirmDropChanges()) {
+  if (path.empty() || !ctx_.confirmDropChanges()) {
     EndCommand();
     return;
   }
   con().Locate(kProgressRow, 1);
-  shell_.ProgressBox("Loading file. . .", 17);
+  ProgressBox("Loading file. . .", 17);
   auto& s = state();
   auto& st = editorState();
   const std::string oldPath = s.ScriptPath;
   const EditorState oldState = st;
   s.ScriptPath = path;
   st.cursorLine = st.cursorColumn = st.topLine = st.firstColumn = 1;
-  if (!shell_.LoadScript()) {
+  if (!ctx_.loadScript()) {
     // Nothing was read: the script in memory is still the old one, so it keeps its name and
     // its cursor (row 25 says why the file was not loaded).
     s.ScriptPath = oldPath;
@@ -59,7 +62,7 @@ void Commands::LoadScriptCommand() {
   EndCommand();
 }
 
-void Commands::MergeScriptCommand() {
+void Commands::MergeScriptCommand(const CommandRow&) {
   std::string mask = kScriptMask;
   const std::string path = PickExistingFile("Merge Script File", mask);
   if (path.empty()) {
@@ -67,12 +70,12 @@ void Commands::MergeScriptCommand() {
     return;
   }
   con().Locate(kProgressRow, 1);
-  shell_.ProgressBox("Merging file. . .", 17);
-  shell_.MergeScript(path);
+  ProgressBox("Merging file. . .", 17);
+  ctx_.mergeScript(path);
   EndCommand();
 }
 
-void Commands::SaveScriptAs() {
+void Commands::SaveScriptAs(const CommandRow&) {
   auto& s = state();
   NewDialog(5, 5, 13);
   DialogText[0] = " Save Script File ";
@@ -96,21 +99,21 @@ void Commands::SaveScriptAs() {
   }
   if (name.empty()) {
     // No name, no file: the script keeps its old name and nothing is written.
-    shell_.ShowStatusMessage("Not saved: no file name given");
+    ctx_.showStatusMessage("Not saved: no file name given");
     EndCommand();
     return;
   }
   // A wildcard names no one file: DOS refused such a name, and a file called "A*.SPT" would
   // be one no picker mask or player command line could single out.
   if (name.find_first_of("*?") != std::string::npos) {
-    shell_.ShowStatusMessage("Not saved (Bad filename): " + name);
+    ctx_.showStatusMessage("Not saved (Bad filename): " + name);
     EndCommand();
     return;
   }
   // The name is taken as typed: no extension and no directory are added.
   const std::string oldPath = s.ScriptPath;
   s.ScriptPath = name;
-  if (!shell_.SaveScript()) {
+  if (!ctx_.saveScript()) {
     // The script was not written under the new name, so it keeps the name of the file that
     // does hold it; row 25 says why the save failed.
     s.ScriptPath = oldPath;
@@ -118,7 +121,7 @@ void Commands::SaveScriptAs() {
   EndCommand();
 }
 
-void Commands::DosShell() {
+void Commands::DosShell(const CommandRow&) {
   static const char kNote[] = "Type EXIT to return to Tessaly";
   Console& c = con();
   c.SetColour(10, 0);
@@ -130,13 +133,13 @@ void Commands::DosShell() {
   // The screen above is the PC's; the terminal given back shows the note the same way.
   c.NoteOnTerminal(kNote, Console::MakeAttr(10, 0));
   const std::string program = CommandShellProgram(std::getenv("SHELL"));
-  const ProgramResult r = shell_.runners().interactive({program}, {}, {});
+  const ProgramResult r = ctx_.runners.interactive({program}, {}, {});
   c.Resume();
   c.ClearScreen();
-  shell_.DrawTitleLines();
+  ctx_.drawTitleLines();
   if (!r.Started()) {
-    shell_.ShowStatusMessage("DOS Shell: cannot start " + program + ": " +
-                             std::strerror(r.startError));
+    ctx_.showStatusMessage("DOS Shell: cannot start " + program + ": " +
+                           std::strerror(r.startError));
   }
   EndCommand();
 }

@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "dos/dos.h"
 #include "shell/commands.h"
-#include "shell/shell.h"
+#include "shell/shell_state.h"
 
 namespace tessaly {
 
@@ -32,7 +32,7 @@ int RangeEnd(const EditorState& st, const ScriptLines& lines) {
 
 // ---- Search Script ----
 
-void Commands::SearchScript() {
+void Commands::SearchScript(const CommandRow&) {
   NewDialog(5, 5, 13);
   DialogText[0] = " Search Script File ";
   DialogText[1] = "< OK >";
@@ -40,20 +40,20 @@ void Commands::SearchScript() {
   DialogText[3] = " ";
   DialogText[4] = "{50} Word(s) To Find:";
   DialogText[5] = " ";
-  DialogResult[4] = SearchText;
+  DialogResult[4] = memory.SearchText;
   if (!RunDialogArrays()) {
     EndCommand();
     return;
   }
   TrimResults();
-  SearchText = UpperAscii(DialogResult[4]);
+  memory.SearchText = UpperAscii(DialogResult[4]);
 
   auto& st = editorState();
   const auto& lines = state().ScriptLines;
   // From the line after the cursor line to the end; the search does not wrap around.
   const int end = RangeEnd(st, lines);
   for (int n = st.cursorLine + 1; n <= end; ++n) {
-    const int p = Contains(UpperAscii(lines[n]), SearchText);
+    const int p = Contains(UpperAscii(lines[n]), memory.SearchText);
     if (p > 0) {
       st.cursorLine = st.topLine = static_cast<int16_t>(n);
       st.cursorColumn = static_cast<int16_t>(p);
@@ -82,7 +82,7 @@ void Commands::ReplaceInLine(std::string& line, const std::string& find,
   }
 }
 
-void Commands::SearchReplace() {
+void Commands::SearchReplace(const CommandRow&) {
   NewDialog(7, 7, 13);
   DialogText[0] = " Search & Replace Script File ";
   DialogText[1] = "< OK >";
@@ -92,27 +92,27 @@ void Commands::SearchReplace() {
   DialogText[5] = " ";
   DialogText[6] = "{50} Replace With";
   DialogText[7] = " ";
-  DialogResult[4] = SearchText;
-  DialogResult[6] = ReplaceText;
+  DialogResult[4] = memory.SearchText;
+  DialogResult[6] = memory.ReplaceText;
   if (!RunDialogArrays()) {
     EndCommand();
     return;
   }
   TrimResults();
-  SearchText = UpperAscii(DialogResult[4]);
-  ReplaceText = DialogResult[6];
+  memory.SearchText = UpperAscii(DialogResult[4]);
+  memory.ReplaceText = DialogResult[6];
 
   bool changed = false;
   // An empty search text would match every line at column 1 and could never move on: it
   // replaces nothing and counts as not found.
-  if (!SearchText.empty()) {
+  if (!memory.SearchText.empty()) {
     auto& st = editorState();
     auto& lines = state().ScriptLines;
     const int end = RangeEnd(st, lines);
     for (int n = 1; n <= end; ++n) {
-      const int p = Contains(UpperAscii(lines[n]), SearchText);
+      const int p = Contains(UpperAscii(lines[n]), memory.SearchText);
       if (p == 0) continue;
-      ReplaceInLine(lines[n], SearchText, ReplaceText);
+      ReplaceInLine(lines[n], memory.SearchText, memory.ReplaceText);
       // The cursor ends on the last line changed, on the first match as it stood.
       st.cursorLine = st.topLine = static_cast<int16_t>(n);
       st.cursorColumn = static_cast<int16_t>(p);
@@ -151,9 +151,9 @@ std::string Commands::SendToPrinter(const std::string& command, const std::strin
   return why;
 }
 
-void Commands::PrintScript() {
+void Commands::PrintScript(const CommandRow&) {
   Console& c = con();
-  Dos& dos = shell_.dos();
+  Dos& dos = ctx_.dos;
   for (;;) {
     const bool ready = dos.PrinterReady(1) != 0;
     c.SetColour(15, 0);
@@ -174,11 +174,11 @@ void Commands::PrintScript() {
       // way out.
       auto escape = [&c] { return c.TakeQueuedKey("\x1b"); };
       ProgramResult result;
-      const std::string why = SendToPrinter(dos.PrinterCommand(), printout, escape,
-                                            shell_.runners().withInput, &result);
+      const std::string why =
+          SendToPrinter(dos.PrinterCommand(), printout, escape, ctx_.runners.withInput, &result);
       if (result.gaveUp) {
-        shell_.ShowStatusMessage("Printing stopped: " + dos.PrinterProgram() +
-                                 " did not finish and was ended");
+        ctx_.showStatusMessage("Printing stopped: " + dos.PrinterProgram() +
+                               " did not finish and was ended");
       } else if (!why.empty()) {
         ReportPrintFailure(why);
       }

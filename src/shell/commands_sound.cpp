@@ -2,7 +2,7 @@
 #include "console/console.h"
 #include "shell/command_lists.h"
 #include "shell/commands.h"
-#include "shell/shell.h"
+#include "shell/shell_state.h"
 
 namespace tessaly {
 
@@ -15,77 +15,54 @@ std::string WithSignPosition(int n) {
 
 }  // namespace
 
-void Commands::RunSound(int item) {
-  switch (item) {
-    case 1:  // SBPlay, XBPlay
-    case 2:
-      if (!ChooseFile("Choose Sound File", "*.VOC")) return;
-      PlaceLine(MenuText(6, item) + " " + pickedFile);
-      NextLine();
-      break;
-    case 3:  // LBPlay
-      if (!ChooseFile("Choose VOC File To Loop", "*.VOC")) return;
-      // The line is written whether or not the count was confirmed: a cancelled Number Entry
-      // leaves the previous count.
-      AskNumber();
-      PlaceLine("LBPlay " + pickedFile + " " + WithSignPosition(EntryNumber));
-      NextLine();
-      break;
-    case 7:  // XPlay
-      if (!ChooseFile("Choose Sound File", "*.MUS")) return;
-      PlaceLine("XPlay " + pickedFile);
-      NextLine();
-      break;
-    case 12:  // CMFPlay
-      if (!ChooseFile("Choose Sound File", "*.CMF")) return;
-      PlaceLine("CMFPlay " + pickedFile);
-      NextLine();
-      break;
-    case 4:  // KillXB, KillXP, CMFKill, Blaster On, Blaster Off: as the menu shows them
-    case 8:
-    case 13:
-    case 15:
-    case 16:
-      PlaceLine(MenuText(6, item));
-      NextLine();
-      break;
-    case 6:  // Play, Sound: the user goes on typing the parameter
-    case 10:
-      PlaceLine(MenuText(6, item) + " ");
-      StayAfterLine();
-      break;
-    default: return;
-  }
+// SBPlay, XBPlay.
+void Commands::PlayVoc(const CommandRow& row) {
+  if (!ChooseFile("Choose Sound File", "*.VOC")) return;
+  PlaceLine(std::string(row.text) + " " + memory.pickedFile);
+  NextLine();
   EndCommand();
 }
 
-void Commands::RunMouse(int item) {
-  switch (item) {
-    case 1:  // Mouse On, Mouse Off
-    case 2:
-      PlaceLine(MenuText(7, item));
-      NextLine();
-      break;
-    case 3:  // Mouse At
-      PlaceLine("Mouse At ");
-      StayAfterLine();
-      break;
-    case 4:  // MouseIn: the cursor on the first blank after the keyword
-      PlaceLine("MouseIn  100,100,110,110");
-      StayAt(8);
-      break;
-    case 5: {  // Mouse Cursor: the cursor on the 1 of 15
-      std::string entry;
-      if (!ChooseFromList(" Mouse Cursor Styles ",
-                          "|303| Choose Cursor Style:", MouseCursorStyles(), 9, entry)) {
-        return;
-      }
-      PlaceLine("Mouse Set " + entry + ",15");
-      StayAt(static_cast<int>(state().ScriptLines[editorState().cursorLine].size()) - 1);
-      break;
-    }
-    default: return;
+void Commands::LoopVoc(const CommandRow&) {
+  if (!ChooseFile("Choose VOC File To Loop", "*.VOC")) return;
+  // The line is written whether or not the count was confirmed: a cancelled Number Entry
+  // leaves the previous count.
+  AskNumber();
+  PlaceLine("LBPlay " + memory.pickedFile + " " + WithSignPosition(memory.EntryNumber));
+  NextLine();
+  EndCommand();
+}
+
+void Commands::PlayMusic(const CommandRow&) {
+  if (!ChooseFile("Choose Sound File", "*.MUS")) return;
+  PlaceLine("XPlay " + memory.pickedFile);
+  NextLine();
+  EndCommand();
+}
+
+void Commands::PlayCmf(const CommandRow&) {
+  if (!ChooseFile("Choose Sound File", "*.CMF")) return;
+  PlaceLine("CMFPlay " + memory.pickedFile);
+  NextLine();
+  EndCommand();
+}
+
+// The cursor on the first blank after the keyword.
+void Commands::MouseIn(const CommandRow&) {
+  PlaceLine("MouseIn  100,100,110,110");
+  StayAt(8);
+  EndCommand();
+}
+
+// The cursor on the 1 of 15.
+void Commands::MouseCursor(const CommandRow&) {
+  std::string entry;
+  if (!ChooseFromList(" Mouse Cursor Styles ", "|303| Choose Cursor Style:", MouseCursorStyles(), 9,
+                      entry)) {
+    return;
   }
+  PlaceLine("Mouse Set " + entry + ",15");
+  StayAt(static_cast<int>(state().ScriptLines[editorState().cursorLine].size()) - 1);
   EndCommand();
 }
 

@@ -12,9 +12,9 @@
 #include "console/keys.h"
 #include "controls/colour_chart.h"
 #include "dos/dos.h"
+#include "shell/command_table.h"
 #include "shell/commands.h"
 #include "shell/help_viewer.h"
-#include "shell/menu_table.h"
 #include "shell/progress_box.h"
 #include "shell/script_file.h"
 #include "shell/shell_files.h"
@@ -59,8 +59,8 @@ Shell::Shell(Console& con, Dos& dos, ShellOptions options)
       dialogs_(std::make_unique<DialogEngine>(
           con, [this](const std::string& topic) { ShowHelpTopic(topic); })),
       pullDown_(std::make_unique<PullDown>(
-          con, [this](const std::string& topic) { ShowHelpTopic(topic); })),
-      commands_(std::make_unique<Commands>(*this)) {
+          con, [this](const std::string& text) { ShowHelpTopic(MenuHelpTopic(text)); })),
+      commands_(std::make_unique<Commands>(commandContext())) {
   editor_->AttachHistory(&history_);
 }
 
@@ -271,16 +271,7 @@ void Shell::SetMenuColours() {
 }
 
 void Shell::FillMenuTables() {
-  ShellState& s = state_;
-  s.MenuTable = MenuTable();
-  s.MenuStatus = MenuStatus();
-  for (int item = 0; item <= kMenuLastItem; ++item) {
-    for (int menu = 1; menu <= kMenuCount; ++menu) {
-      s.MenuTable(item, menu) = kMenuTexts[item][menu - 1];
-      s.MenuStatus(item, menu) = MenuItemInactive(item, menu) ? 1 : 0;
-    }
-  }
-  s.MenuTable(0, 0) = "\xf0";
+  tessaly::FillMenuTables(state_.MenuTable, state_.MenuStatus);
 }
 
 void Shell::DrawMenuBarNow() {
@@ -449,10 +440,6 @@ void Shell::ProgressBox(const std::string& text, int width) {
                   state_.MenuColours[menu_word::kText]);
 }
 
-void Shell::PickFile(std::string& spec, std::string& result, const std::string& title) {
-  picker_->PickFile(spec, result, title);
-}
-
 // ---------------------------------------------------------------- the main loop
 
 void Shell::MainLoop() {
@@ -503,19 +490,18 @@ void Shell::HandleExtendedKey() {
   ShellState& s = state_;
   if (s.ExitKey == ExtKey(scan::F2)) F2Handler();
   if (s.ExitKey == ExtKey(scan::F10)) F10Handler();
-  for (const HotKey& k : kHotKeys) {
-    if (s.ExitKey == ExtKey(k.scanCode)) {
-      s.currentMenu = k.menu;
-      s.currentItem = k.item;
-      RunMenuCommand(k.menu, k.item);
-    }
-  }
+  const CommandRow* hot = s.ExitKey.size() == 2 && s.ExitKey[0] == '\0'
+                              ? FindHotKey(static_cast<unsigned char>(s.ExitKey[1]))
+                              : nullptr;
+  const auto runHotKey = [&] {
+    s.currentMenu = hot->menu;
+    s.currentItem = hot->item;
+    RunMenuCommand(hot->menu, hot->item);
+  };
+  // Alt+X alone is tested after the menu-help hint is drawn.
+  if (hot != nullptr && hot->hotKey != scan::AltX) runHotKey();
   con_.PrintAt("F1= Menu Help  ", kTitleRow, 64, kLightGreen);
-  if (s.ExitKey == ExtKey(kSpecialFxKey.scanCode)) {
-    s.currentMenu = kSpecialFxKey.menu;
-    s.currentItem = kSpecialFxKey.item;
-    RunMenuCommand(kSpecialFxKey.menu, kSpecialFxKey.item);
-  }
+  if (hot != nullptr && hot->hotKey == scan::AltX) runHotKey();
   if (s.ExitKey.size() == 2 && s.ExitKey > ExtKey(scan::F2) && s.ExitKey < ExtKey(scan::F10)) {
     s.currentMenu = static_cast<unsigned char>(s.ExitKey[1]) - 60;
     OpenPullDown();
@@ -618,18 +604,26 @@ void Shell::F10Handler() {
 // ---------------------------------------------------------------- commands
 
 void Shell::RunMenuCommand(int menu, int item) {
-  if (menu == 1 && item == 1) {
-    NewScript();
-  } else if (menu == 1 && item == 9) {
-    // Save/Run: the main loop runs the F10 handler at once.
-    state_.ExitKey = ExtKey(scan::F10);
-    state_.RedoKey = 1;
-  } else if (menu == 1 && item == 12) {
-    state_.ExitKey = ExtKey(scan::AltF1);
-    state_.RedoKey = 1;
-  } else {
-    commands_->Run(menu, item);
-  }
+  commands_->Run(menu, item);
+}
+
+CommandContext Shell::commandContext() {
+  return CommandContext{
+      .state = state_,
+      .con = con_,
+      .dos = dos_,
+      .dialogs = *dialogs_,
+      .picker = *picker_,
+      .runners = runners_,
+      .loadScript = [this] { return LoadScript(); },
+      .saveScript = [this] { return SaveScript(); },
+      .mergeScript = [this](const std::string& file) { return MergeScript(file); },
+      .writeConfig = [this] { return WriteConfig(); },
+      .drawTitleLines = [this] { DrawTitleLines(); },
+      .showStatusMessage = [this](const std::string& message) { ShowStatusMessage(message); },
+      .newScript = [this] { NewScript(); },
+      .confirmDropChanges = [this] { return ConfirmDropChanges(); },
+  };
 }
 
 void Shell::NewScript() {

@@ -4,8 +4,7 @@
 // One Shell object lives for the whole run. It owns the shell's state (ShellState: the script,
 // the editor's record, the key and action variables, the menu tables, the picture mask, ...),
 // the editor, the dialog engine and the menu objects, and the Commands object that performs
-// every menu command except New Script, Save/Run Script and Quit, which it handles itself.
-// Everything the commands need is reachable from here by reference.
+// every menu command; the commands get a CommandContext (their part of all this) from it.
 #pragma once
 #include <array>
 #include <functional>
@@ -21,6 +20,8 @@
 #include "editor/history.h"
 #include "host/programs.h"
 #include "picker/picker.h"
+#include "shell/commands.h"
+#include "shell/shell_state.h"
 
 namespace tessaly {
 
@@ -40,35 +41,6 @@ struct ShellOptions {
 // up in PATH). Returns only when it could not be started, with errno set. Tests replace it.
 using PlayerLauncher = ExecRunner;
 
-// Everything the shell owns for the whole run. Flags stored as values are -1 true, 0 false.
-struct ShellState {
-  tessaly::ScriptLines ScriptLines = MakeScriptLines();  // elements 1..2000, 0 never used
-  tessaly::EditorState EditorState;
-  int ActionCode = 1;   // shared with the editor, the menu and the dialog engine
-  std::string ExitKey;  // the key string handed to and returned by the editor
-  int RedoKey = 0;      // 1: a command replaced ExitKey with a key the loop handles at once
-  std::string MenuKey;  // the key the pull-down menu returned with; 27: nothing chosen
-  int currentMenu = 1, currentItem = 1;  // menu 1..7, item 1..17
-
-  std::string ScriptPath;  // full DOS path of the script being edited
-  std::string StartDir;    // drive, colon, current directory, trailing backslash: C:\SHOWS\ .
-  std::string PictureMask = "*.PCX";  // "*.PCX" or "*.GIF", perhaps after a directory
-  int ChartColour = 11;  // where a colour chart starts and the last colour chosen in one
-  std::array<int, 4> carried = {0, 0, 0, 0};  // hand-over integers, written back unchanged
-  std::string commandTail;  // non-option arguments: joined, leading blanks off, a..z upper case
-
-  tessaly::MenuTable MenuTable;    // (item 0..17, menu 0..7); element (0, 0) is character 240
-  tessaly::MenuStatus MenuStatus;  // nonzero: inactive (the Tools menu, "Glyphex Commands")
-  tessaly::MenuColours MenuColours = {};  // the menu's colour record, also the progress box's
-
-  bool quit = false;  // Alt+F1 (or Quit) was handled: MainLoop returns
-
-  // A message for row 25 (a failed save or load, a player that did not start): shown in place
-  // of the script path by DrawTitleLines until the next redraw after it, so the reason stays
-  // in view while the user goes on.
-  std::string statusMessage;
-};
-
 class Shell {
  public:
   Shell(Console& con, Dos& dos, ShellOptions options);
@@ -84,9 +56,11 @@ class Shell {
   // The loop around the editor. Returns when the program is to end (Alt+F1, Quit), with the
   // screen cleared; F10 ends the process by starting the player in its place.
   void MainLoop();
-  // Performs menu command (menu, item): New Script, Save/Run Script and Quit here, all others
-  // through Commands::Run.
+  // Performs menu command (menu, item) through its row of the command table.
   void RunMenuCommand(int menu, int item);
+  // What the commands work on: this shell's state, console, drives, dialogs, picker, runners
+  // and services.
+  CommandContext commandContext();
 
   // ---- Services for the commands ----
   ShellState& state() { return state_; }
@@ -143,9 +117,6 @@ class Shell {
   // The host path of a DOS path (through the drive mapping).
   std::string HostPath(const std::string& dosPath);
 
-  // The file picker: spec (drive, directory and mask) is updated to where the picker ended;
-  // result is the chosen file's full path, or "" when the user cancelled.
-  void PickFile(std::string& spec, std::string& result, const std::string& title);
   FilePicker& picker() { return *picker_; }
 
   // A short note in a double frame, centred, at the cursor's row (Loading, Saving, Merging).

@@ -4,7 +4,7 @@
 
 #include "console/headless.h"
 #include "console/keys.h"
-#include "shell/menu_table.h"
+#include "shell/command_table.h"
 #include "support/case_name.h"
 
 namespace tessaly {
@@ -21,17 +21,16 @@ struct Con : HeadlessConsole {
 
 // The program's own menu table and status table.
 MenuTable ProgramMenus() {
-  MenuTable t(kMenuLastItem, kMenuCount);
-  t(0, 0) = std::string(1, '\xF0');
-  for (int i = 0; i <= kMenuLastItem; ++i)
-    for (int m = 1; m <= kMenuCount; ++m) t(i, m) = kMenuTexts[i][m - 1];
+  MenuTable t;
+  MenuStatus s;
+  FillMenuTables(t, s);
   return t;
 }
 
 MenuStatus ProgramStatus() {
-  MenuStatus s(kMenuLastItem, kMenuCount);
-  for (int i = 0; i <= kMenuLastItem; ++i)
-    for (int m = 1; m <= kMenuCount; ++m) s(i, m) = MenuItemInactive(i, m) ? 1 : 0;
+  MenuTable t;
+  MenuStatus s;
+  FillMenuTables(t, s);
   return s;
 }
 

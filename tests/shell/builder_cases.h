@@ -36,7 +36,7 @@ inline void ExpectBuilder(const BuilderCase& c) {
   EXPECT_EQ(f.state().ActionCode, 2);
   EXPECT_GE(f.h.con.MouseHideCount(), 1);
   if (c.title) {
-    EXPECT_EQ(f.cmds.pickerTitle, c.title);
+    EXPECT_EQ(f.cmds.memory.pickerTitle, c.title);
   }
 }
 
@@ -50,8 +50,8 @@ inline void ExpectCancelled(const CancelCase& c) {
   SCOPED_TRACE(c.name);
   CommandFixture f;
   f.Line(kStartLine) = "kept";
-  f.cmds.PixelX = 7;
-  f.cmds.PixelY = 9;
+  f.cmds.memory.PixelX = 7;
+  f.cmds.memory.PixelY = 9;
   c.keys(f);
   ASSERT_TRUE(f.Run(c.menu, c.item)) << "the command asked for more input";
   EXPECT_TRUE(f.h.io.ScriptEmpty()) << "keys left over";

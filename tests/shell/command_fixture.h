@@ -51,7 +51,7 @@ struct CommandFixture {
   HeadlessConsole h;
   Dos dos{(tree.root() / "SHOWS").string()};
   Shell shell{h.con, dos, ShellOptions{}};
-  Commands cmds{shell};
+  Commands cmds{shell.commandContext()};
 
   CommandFixture() {
     auto& s = shell.state();

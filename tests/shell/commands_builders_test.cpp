@@ -5,7 +5,7 @@
 
 #include "controls/colour_chart.h"
 #include "shell/builder_cases.h"
-#include "shell/menu_table.h"
+#include "shell/command_table.h"
 
 namespace tessaly {
 namespace {
@@ -310,10 +310,10 @@ TEST(CommandBuilders, CompletedStepsKeepTheirValuesWhenALaterOneIsCancelled) {
   f.PixelLocate("100", "50");
   f.CancelDialog();  // Number Entry
   ASSERT_TRUE(f.Run(3, 8));
-  EXPECT_EQ(f.cmds.PixelX, 100);
-  EXPECT_EQ(f.cmds.PixelY, 50);
-  EXPECT_EQ(f.cmds.pickedFile, "PIC1.PCX");
-  EXPECT_EQ(f.cmds.pickerTitle, "File To Explode");
+  EXPECT_EQ(f.cmds.memory.PixelX, 100);
+  EXPECT_EQ(f.cmds.memory.PixelY, 50);
+  EXPECT_EQ(f.cmds.memory.pickedFile, "PIC1.PCX");
+  EXPECT_EQ(f.cmds.memory.pickerTitle, "File To Explode");
   EXPECT_EQ(f.Line(kStartLine), "");
 }
 
@@ -337,7 +337,7 @@ TEST(CommandBuilders, ScaleAsksUnderItsOwnTitle) {
   f.PickEntry(18);
   f.CancelPicker();
   ASSERT_TRUE(f.Run(3, 8));
-  EXPECT_EQ(f.cmds.pickerTitle, "File To Scale");
+  EXPECT_EQ(f.cmds.memory.pickerTitle, "File To Scale");
 }
 
 // A double click chooses a list entry; the dialog finishes only when the button is let go, so
@@ -366,7 +366,7 @@ TEST(Animation, FileListEndsWithEndSetWhenThePickerIsCancelled) {
   EXPECT_EQ(f.Line(8), "End Set");
   EXPECT_EQ(f.Line(9), "");
   EXPECT_EQ(f.st().cursorLine, 9);
-  EXPECT_EQ(f.cmds.pickerTitle, "Next File To Animate");
+  EXPECT_EQ(f.cmds.memory.pickerTitle, "Next File To Animate");
   EXPECT_EQ(f.state().ActionCode, 2);
 }
 
@@ -378,7 +378,7 @@ TEST(Animation, FirstPickerCancelledStillClosesTheSet) {
   EXPECT_EQ(f.Line(5), "Set Animate2");
   EXPECT_EQ(f.Line(6), "End Set");
   EXPECT_EQ(f.st().cursorLine, 7);
-  EXPECT_EQ(f.cmds.pickerTitle, "File To Animate");
+  EXPECT_EQ(f.cmds.memory.pickerTitle, "File To Animate");
 }
 
 // The list stops asking when a file would leave no line for "End Set"; what was written stays,
@@ -424,7 +424,7 @@ TEST(Animation, TheListStopsAtTheScriptsLastLine) {
     for (size_t i = 0; i < c.lines.size(); ++i)
       EXPECT_EQ(f.Line(c.startLine + static_cast<int>(i)), c.lines[i]) << c.startLine;
     EXPECT_EQ(f.st().cursorLine, c.cursorLine) << c.startLine;
-    EXPECT_EQ(f.cmds.pickerTitle, c.title) << c.startLine;
+    EXPECT_EQ(f.cmds.memory.pickerTitle, c.title) << c.startLine;
     EXPECT_EQ(f.state().ScriptLines.size(), 2001u);
     const bool stopped = *c.note != '\0';
     EXPECT_EQ(f.h.io.bells(), stopped ? 1 : 0) << c.startLine;
@@ -566,10 +566,9 @@ TEST(Dispatch, EveryHotKeyReachesItsCommand) {
       {{5, 6}, "Choose Text Fade Effect"},
       {{3, 8}, "Choose Special Effect"},
   };
-  std::vector<HotKey> keys(std::begin(kHotKeys), std::end(kHotKeys));
-  keys.push_back(kSpecialFxKey);
-  for (const HotKey& k : keys) {
-    if (k.menu == 1 && k.item == 1) continue;  // New Script is the shell's own
+  for (const CommandRow& k : CommandTable()) {
+    if (k.hotKey == 0) continue;
+    if (k.menu == 1 && k.item == 1) continue;  // New Script opens no step
     SCOPED_TRACE(std::to_string(k.menu) + "," + std::to_string(k.item));
     ASSERT_TRUE(firstStep.count({k.menu, k.item}));
     const std::string title = firstStep.at({k.menu, k.item});

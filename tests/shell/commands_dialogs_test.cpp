@@ -106,8 +106,8 @@ const FormCase kForms[] = {
      5,
      7,
      [](CommandFixture& f) {
-       f.cmds.PixelX = -3;
-       f.cmds.PixelY = 480;
+       f.cmds.memory.PixelX = -3;
+       f.cmds.memory.PixelY = 480;
      },
      {" Pixel Locate ", "< OK >", "< CANCEL >", std::string(14, ' '), "{4} Column:", " ",
       "{4} Row:", " "},
@@ -119,7 +119,7 @@ const FormCase kForms[] = {
      5,
      15,
      [](CommandFixture& f) {
-       f.cmds.EntryNumber = 12;
+       f.cmds.memory.EntryNumber = 12;
        f.PickEntry(4);  // $Size
      },
      {" Number Entry ", "< OK >", "< CANCEL >", std::string(14, ' '), "{4} Number:", " "},
@@ -148,7 +148,7 @@ const FormCase kForms[] = {
     {"Search Script",
      1,
      7,
-     [](CommandFixture& f) { f.cmds.SearchText = "SHOW"; },
+     [](CommandFixture& f) { f.cmds.memory.SearchText = "SHOW"; },
      {" Search Script File ", "< OK >", "< CANCEL >", " ", "{50} Word(s) To Find:", " "},
      {{4, 50}},
      5,
@@ -158,8 +158,8 @@ const FormCase kForms[] = {
      1,
      8,
      [](CommandFixture& f) {
-       f.cmds.SearchText = "PIC";
-       f.cmds.ReplaceText = "img";
+       f.cmds.memory.SearchText = "PIC";
+       f.cmds.memory.ReplaceText = "img";
      },
      {" Search & Replace Script File ", "< OK >", "< CANCEL >", " ", "{50} Word(s) To Find:", " ",
       "{50} Replace With", " "},
@@ -236,7 +236,7 @@ TEST(CommandDialogs, EachPickerGetsItsTitleAndMask) {
     CommandFixture f;
     if (c.keys) c.keys(f);
     ASSERT_FALSE(f.Run(c.menu, c.item)) << "the picker should still be open";
-    EXPECT_EQ(f.cmds.pickerTitle, c.title);
+    EXPECT_EQ(f.cmds.memory.pickerTitle, c.title);
     EXPECT_TRUE(ScreenHolds(f.h.screen, std::string("  ") + c.title + "  "));
     EXPECT_TRUE(ScreenHolds(f.h.screen, c.mask));
   }

@@ -128,8 +128,8 @@ TEST(FontCommands, StepsAlreadyDoneKeepTheirValuesWhenALaterOneIsCancelled) {
   f.PixelLocate("40", "50");
   f.CancelDialog();
   ASSERT_TRUE(f.Run(5, 15));
-  EXPECT_EQ(f.cmds.PixelX, 40);
-  EXPECT_EQ(f.cmds.PixelY, 50);
+  EXPECT_EQ(f.cmds.memory.PixelX, 40);
+  EXPECT_EQ(f.cmds.memory.PixelY, 50);
   // The next Pixel Locate opens with them: Enter alone takes them as they stand.
   f.h.io.Key("\r");
   ASSERT_TRUE(f.Run(5, 7));

@@ -360,7 +360,7 @@ TEST(SearchScript, FindsTheNextLineHoldingTheTextCaseBlindAndShowsItAtTheTop) {
   EXPECT_EQ(f.st().cursorLine, 3);
   EXPECT_EQ(f.st().topLine, 3);
   EXPECT_EQ(f.st().cursorColumn, 3);  // on the S
-  EXPECT_EQ(f.cmds.SearchText, "SHOW");
+  EXPECT_EQ(f.cmds.memory.SearchText, "SHOW");
   EXPECT_EQ(f.h.io.bells(), 0);
   EXPECT_EQ(f.state().ActionCode, 2);
 
@@ -416,11 +416,11 @@ TEST(SearchScript, CancelKeepsTheCursorAndTheLastText) {
   CommandFixture f;
   Fill(f, {"a", "SHOW"});
   f.st().cursorLine = 1;
-  f.cmds.SearchText = "OLD";
+  f.cmds.memory.SearchText = "OLD";
   f.h.io.Ext(scan::AltC).Type("show").Key("\x1b");
   ASSERT_TRUE(f.Run(1, 7));
   EXPECT_EQ(f.st().cursorLine, 1);
-  EXPECT_EQ(f.cmds.SearchText, "OLD");
+  EXPECT_EQ(f.cmds.memory.SearchText, "OLD");
   EXPECT_EQ(f.h.io.bells(), 0);
   EXPECT_EQ(f.state().ActionCode, 2);
 }
@@ -438,8 +438,8 @@ TEST(SearchReplace, ReplacesInEveryLineAndEndsOnTheLastLineChanged) {
   EXPECT_EQ(f.st().cursorLine, 3);
   EXPECT_EQ(f.st().topLine, 3);
   EXPECT_EQ(f.st().cursorColumn, 1);
-  EXPECT_EQ(f.cmds.SearchText, "PIC");
-  EXPECT_EQ(f.cmds.ReplaceText, "IMG");
+  EXPECT_EQ(f.cmds.memory.SearchText, "PIC");
+  EXPECT_EQ(f.cmds.memory.ReplaceText, "IMG");
   EXPECT_EQ(f.h.io.bells(), 0);
   EXPECT_EQ(f.state().ActionCode, 2);
 }
@@ -501,12 +501,12 @@ TEST(SearchReplace, TextsHoldingALessThanSignAreTrimmedToo) {
   Replace(f, "x", "<b>");
   ASSERT_TRUE(f.Run(1, 8));
   EXPECT_EQ(f.Line(1), "PRINT <b>");
-  EXPECT_EQ(f.cmds.ReplaceText, "<b>");
+  EXPECT_EQ(f.cmds.memory.ReplaceText, "<b>");
   EXPECT_EQ(f.h.io.bells(), 0);
   f.st().cursorLine = 1;
   Search(f, "a<b");
   ASSERT_TRUE(f.Run(1, 7));
-  EXPECT_EQ(f.cmds.SearchText, "A<B");
+  EXPECT_EQ(f.cmds.memory.SearchText, "A<B");
   EXPECT_EQ(f.st().cursorLine, 2);
   EXPECT_EQ(f.st().cursorColumn, 4);
   EXPECT_EQ(f.h.io.bells(), 0);
@@ -535,8 +535,8 @@ TEST(SearchReplace, CancelChangesNothing) {
   TypeField(f, "X", "\x1b");
   ASSERT_TRUE(f.Run(1, 8));
   EXPECT_EQ(f.Line(1), "SHOW");
-  EXPECT_EQ(f.cmds.SearchText, "");
-  EXPECT_EQ(f.cmds.ReplaceText, "");
+  EXPECT_EQ(f.cmds.memory.SearchText, "");
+  EXPECT_EQ(f.cmds.memory.ReplaceText, "");
   EXPECT_EQ(f.h.io.bells(), 0);
 }
 
@@ -551,16 +551,16 @@ using testing::ScreenHolds;
 // The dialogs open with the last texts: the search text in upper case, the replacement as given.
 TEST(SearchReplace, TheDialogsOpenWithTheLastTexts) {
   CommandFixture f;
-  f.cmds.SearchText = "SHOW";
-  f.cmds.ReplaceText = "Img";
+  f.cmds.memory.SearchText = "SHOW";
+  f.cmds.memory.ReplaceText = "Img";
   EXPECT_FALSE(f.Run(1, 7));
   EXPECT_TRUE(ScreenHolds(f.h.screen, " Search Script File "));
   EXPECT_TRUE(ScreenHolds(f.h.screen, "Word(s) To Find:"));
   EXPECT_TRUE(ScreenHolds(f.h.screen, "SHOW"));
 
   CommandFixture g;
-  g.cmds.SearchText = "SHOW";
-  g.cmds.ReplaceText = "Img";
+  g.cmds.memory.SearchText = "SHOW";
+  g.cmds.memory.ReplaceText = "Img";
   EXPECT_FALSE(g.Run(1, 8));
   EXPECT_TRUE(ScreenHolds(g.h.screen, " Search & Replace Script File "));
   EXPECT_TRUE(ScreenHolds(g.h.screen, "Replace With"));

@@ -94,13 +94,13 @@ TEST(SoundAndMouseCommands, ACancelledStepLeavesTheScriptAsItWas) {
 // LBPlay writes its line even when Number Entry is cancelled, with the count given last.
 TEST(SoundAndMouseCommands, LBPlayWithACancelledCountCarriesThePreviousOne) {
   CommandFixture f;
-  f.cmds.EntryNumber = 9;
+  f.cmds.memory.EntryNumber = 9;
   f.PickName("LOOP");
   f.CancelDialog();
   ASSERT_TRUE(f.Run(6, 3));
   EXPECT_EQ(f.Line(kStartLine), "LBPlay LOOP.VOC  9");
   EXPECT_EQ(f.st().cursorLine, kStartLine + 1);
-  EXPECT_EQ(f.cmds.EntryNumber, 9);
+  EXPECT_EQ(f.cmds.memory.EntryNumber, 9);
   EXPECT_EQ(f.state().ActionCode, 2);
 
   // The count given to one LBPlay opens the next Number Entry.

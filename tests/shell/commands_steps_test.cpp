@@ -2,8 +2,8 @@
 // have a command at all.
 #include <gtest/gtest.h>
 
+#include "shell/command_table.h"
 #include "shell/commands.h"
-#include "shell/menu_table.h"
 
 namespace tessaly {
 namespace {
@@ -54,9 +54,9 @@ TEST(NumberValue, LeadingNumberRoundedHalfToEven) {
 TEST(Dispatch, SeparatorsEmptyItemsToolsAndGlyphexHaveNoCommand) {
   for (int menu = 1; menu <= kMenuCount; ++menu) {
     for (int item = 1; item <= kMenuLastItem; ++item) {
-      const std::string text = kMenuTexts[item][menu - 1];
-      const bool expected = menu != 2 && !(menu == 5 && item == 11) && !text.empty() &&
-                            text != "-" && !(menu == 1 && (item == 1 || item == 9 || item == 12));
+      const CommandRow* row = FindCommand(menu, item);
+      const std::string text = row != nullptr ? row->text : "";
+      const bool expected = menu != 2 && !(menu == 5 && item == 11) && !text.empty() && text != "-";
       EXPECT_EQ(Commands::HasCommand(menu, item), expected) << menu << "," << item << " " << text;
     }
   }

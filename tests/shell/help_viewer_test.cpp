@@ -9,7 +9,7 @@
 #include "console/headless.h"
 #include "console/keys.h"
 #include "shell/command_lists.h"
-#include "shell/menu_table.h"
+#include "shell/command_table.h"
 #include "support/case_name.h"
 #include "support/temp_tree.h"
 
@@ -257,12 +257,10 @@ TEST(ShippedHelpFile, EveryMenuItemAndListEntryHasATopic) {
   const std::set<std::string> topics = Topics(file);
   ASSERT_FALSE(topics.empty()) << file;
   std::vector<std::string> want;
-  // The menus as the program's menu table holds them (F1 passes the item as shown).
-  for (int i = 0; i <= kMenuLastItem; ++i)
-    for (int m = 0; m < kMenuCount; ++m) {
-      const std::string t = kMenuTexts[i][m];
-      if (!t.empty() && t != "-") want.push_back(t);
-    }
+  // The help topic of every row of the command table (F1 in a menu asks for it).
+  for (const CommandRow& row : CommandTable()) {
+    if (row.helpTopic != nullptr) want.push_back(row.helpTopic);
+  }
   want.push_back("\xF0");  // the title of menu 0
   // Every entry of the builders' list dialogs (F1 passes the entry without trailing blanks).
   for (const NamedEntryList& list : AllCommandLists()) {
