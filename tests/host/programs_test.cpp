@@ -12,11 +12,13 @@
 #include <string>
 
 #include "shell/command_fixture.h"
+#include "support/processes.h"
 
 namespace tessaly {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ProcessGone;
 using testing::TempTree;
 
 // An executable shell script in the tree.
@@ -24,16 +26,6 @@ std::string Script(const TempTree& t, const std::string& name, const std::string
   t.Write(name, "#!/bin/sh\n" + body);
   fs::permissions(t.root() / name, fs::perms::owner_all);
   return (t.root() / name).string();
-}
-
-// Whether a process that was started as a grandchild is gone (reaped by whoever adopted it, or
-// at least dead and waiting to be).
-bool ProcessGone(pid_t pid) {
-  if (kill(pid, 0) != 0) return errno == ESRCH;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pidField, name, state;
-  stat >> pidField >> name >> state;
-  return state == "Z" || state == "X";
 }
 
 // Reads a pid a script wrote, waiting until the script has got that far.

@@ -1,8 +1,6 @@
 // Search Script, Search/Replace and Print Script.
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +12,7 @@
 #include "shell/commands.h"
 #include "shell/shell.h"
 #include "support/need.h"
+#include "support/processes.h"
 #include "support/tmux_session.h"
 
 namespace tessaly {
@@ -21,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::CommandFixture;
+using testing::ProcessGone;
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -229,15 +229,6 @@ TEST(PrintScript, APrintCommandThatCannotStartIsReported) {
 }
 
 // ---- A printer that does not finish ----
-
-// Whether a process is gone (or dead and waiting to be reaped by whoever adopted it).
-bool ProcessGone(pid_t pid) {
-  if (kill(pid, 0) != 0) return errno == ESRCH;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pidField, name, state;
-  stat >> pidField >> name >> state;
-  return state == "Z" || state == "X";
-}
 
 // A printer that notes its pid and then never reads or ends (within any test's patience); the
 // wait looks at its keys only once the pid is there, so the test knows whom to look for.

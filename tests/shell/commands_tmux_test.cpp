@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/need.h"
+#include "support/processes.h"
 #include "support/temp_tree.h"
 #include "support/tmux_session.h"
 
@@ -157,13 +158,7 @@ TEST(CommandsInTmux, APrinterThatHangsIsGivenUpWithEscapeAndEndsOnSigterm) {
     return true;
   };
   auto gone = [](pid_t pid) {
-    return Eventually([&] {
-      if (kill(pid, 0) != 0) return true;
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string pidField, name, state;
-      stat >> pidField >> name >> state;
-      return state == "Z";
-    });
+    return Eventually([&] { return tessaly::testing::ProcessGone(pid); });
   };
   Tmux t("tmux-256color", "cmd-print");
   t.Start("cd " + Quote((root / "SHOWS").string()) + " && " + Quote(TESSALY_BINARY) +
