@@ -68,6 +68,8 @@ class InputSource {
   // The next decoded event, if one is there; never blocks.
   virtual bool NextEvent(InputEvent& ev) = 0;
   // Blocks until input may be there, or ms milliseconds have passed.
+  // kForever: no time limit.
+  static constexpr int kForever = -1;
   virtual void WaitForInput(int ms) = 0;
   // Milliseconds since local midnight (the source of the tick count), below kMsPerDay.
   virtual int64_t NowMs() = 0;

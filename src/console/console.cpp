@@ -393,7 +393,14 @@ void Console::Idle() {
   // Mouse reports already read and held back until looked at are not a reason to wait for the
   // terminal. Queued keys are no reason not to: a poll comes here with keys waiting only when it
   // looked at the mouse alone (a drag, a held button), and then it waits for the mouse.
-  if (emptyPolls_ >= 3 && pending_.empty()) input_.WaitForInput(100);
+  if (emptyPolls_ >= 3 && pending_.empty()) {
+    int ms = InputSource::kForever;
+    if (wakeTick_ >= 0) {
+      ms = static_cast<int>(std::clamp<int64_t>(TickToMs(wakeTick_) - input_.NowMs(), 1, 60000));
+      wakeTick_ = -1;
+    }
+    input_.WaitForInput(ms);
+  }
 }
 
 void Console::DiscardKeys() {

@@ -165,9 +165,13 @@ class Console {
   }
 
   // Called by every loop that found nothing to do and is about to poll again: after a couple of
-  // empty polls it shows the screen and then blocks until input comes (or a short time passes),
-  // so polling loops neither spin nor delay a key. Any input resets it.
+  // empty polls it shows the screen and then blocks until input comes (a key, the mouse, a
+  // signal), so polling loops neither spin nor delay a key nor wake while nothing happens. Any
+  // input resets it.
   void Idle();
+  // A loop that waits for a time as well as for input says when: the next idle wait ends by
+  // that tick count even when no input comes.
+  void WakeAtTick(int32_t tick) { wakeTick_ = tick; }
 
  private:
   struct QueuedKey {
@@ -197,6 +201,7 @@ class Console {
   std::deque<InputEvent> pending_;  // events read but not yet applied, in order
   bool lastShift_ = false, lastAlt_ = false;
   int emptyPolls_ = 0;
+  int64_t wakeTick_ = -1;  // the tick an idle wait must end by; -1 none
   std::function<void(const InputEvent&)> observer_;
 
   bool mousePresent_ = false;

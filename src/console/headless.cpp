@@ -124,7 +124,8 @@ void HeadlessBackend::WaitForInput(int ms) {
   if (script_.empty()) throw InputExhausted();
   if (FrontWaiting()) {
     Item& w = script_.front();
-    nowMs_ = std::min(nowMs_ + std::max(ms, 1), w.deadline);
+    // Waiting with no limit lasts until the scripted pause is over.
+    nowMs_ = ms < 0 ? w.deadline : std::min(nowMs_ + std::max(ms, 1), w.deadline);
   }
 }
 

@@ -484,10 +484,10 @@ bool TerminalBackend::NextEvent(InputEvent& ev) {
 
 void TerminalBackend::WaitForInput(int ms) {
   if (TerminationRequested()) throw InputClosed();
-  int wait = std::max(ms, 0);
+  int wait = ms < 0 ? -1 : ms;  // poll's -1: until a key or a signal
   // Held-back bytes (a lone ESC) are settled when their timeout runs out, not later.
   const int settle = decoder_.MsUntilTimeout(NowMs());
-  if (settle >= 0) wait = std::min(wait, settle);
+  if (settle >= 0) wait = wait < 0 ? settle : std::min(wait, settle);
   if (wait == 0 && settle == 0) return;
   ReadAvailable(wait);
   if (TerminationRequested()) throw InputClosed();

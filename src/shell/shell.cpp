@@ -172,6 +172,7 @@ void Shell::TitleScreen() {
     const int32_t now = con_.TickCount();
     // A count that went back has passed midnight: the wait is over, not endless.
     if (now >= deadline || now < start) break;
+    con_.WakeAtTick(deadline);
     if (!con_.PollKey().empty()) break;
   }
   con_.ClearScreen();
