@@ -57,11 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (dec.Next(ev, now)) Check(ev);
   if (dec.HasPendingBytes()) abort();  // after the timeout nothing may stay held back
 
-  // Long input: the same bytes over and over, some 150 KB, read 4 KB at a time as the terminal
-  // does. The decoder must keep up and hold no more than a paste and a capped string.
+  // Long input: the same bytes over and over, just past the longest control string held, read 4 KB
+  // at a time as the terminal does. The decoder must keep up and hold no more than a paste and a
+  // capped string.
   if (size > 0) {
     std::string flood;
-    while (flood.size() < 150000) flood.append(bytes);
+    while (flood.size() < kMaxControlString + 8192) flood.append(bytes);
     InputDecoder longDec;
     for (size_t at = 0; at < flood.size(); at += 4096) {
       longDec.Feed(std::string_view(flood).substr(at, 4096), 0);

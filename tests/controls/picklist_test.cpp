@@ -249,3 +249,19 @@ TEST(PickList, WithoutAMouseOnlyKeysCount) {
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// The wheel moves the selection one entry a step, the view following it.
+TEST(PickList, TheWheelMovesTheSelectionOneEntryAStep) {
+  Con h;
+  h.io.Wheel(6, 10, 1).Wheel(6, 10, 1).Wheel(6, 10, 1).Wheel(6, 10, -1).Key(CharKey(kEnter));
+  ListRun r = RunList(h, Items(10), 1, 1, 2, 1);
+  EXPECT_EQ(r.key, kEnter);
+  EXPECT_EQ(r.selected, 3);
+  EXPECT_EQ(r.top, 3);
+}
+
+}  // namespace
+}  // namespace tessaly

@@ -168,6 +168,13 @@ class TmuxSession {
   // Keys by tmux's names ("F10", "M-s", "Up Up"); Literal sends text as it is.
   void Keys(const std::string& keys) const { Tm(" send-keys -t 0 " + keys); }
   void Literal(const std::string& text) const { Tm(" send-keys -t 0 -l " + Quote(text)); }
+  // Pastes text as the terminal pastes the clipboard: bracketed when the program asked for it.
+  void Paste(const std::string& text) const {
+    const std::filesystem::path f = std::filesystem::temp_directory_path() / (name_ + ".paste");
+    std::ofstream(f, std::ios::binary) << text;
+    Tm(" load-buffer " + Quote(f.string()) + " \\; paste-buffer -p -d -t 0");
+    std::filesystem::remove(f);
+  }
   void Repeat(const std::string& key, int times) const {
     std::string keys;
     for (int i = 0; i < times; ++i) keys += (i ? " " : "") + key;
