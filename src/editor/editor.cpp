@@ -84,9 +84,9 @@ void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode
     // The mouse is looked at when no key is waiting; every press is answered or dropped here,
     // or the press counter would keep it and close the next help window at once.
     if (ExitKey.empty() && con_.MousePresent()) ReadMouse(lines, st);
+    // A cut or a paste made here on the key just read is noted at the next call's start, as a
+    // step of its own (the key comes back neutral, so the shell adds nothing to it).
     BlockLogic(lines, ExitKey, shift, st);
-    // A cut or a paste made on the key just read is a step of its own.
-    NoteChange(lines, st, static_cast<int>(ChangeKind::kNone));
   }
   if (lineTouched_ && touchedLine_ >= 1 && touchedLine_ <= lineCount_)
     touchedText_ = lines[touchedLine_];
