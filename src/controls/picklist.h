@@ -40,6 +40,11 @@ void PickList(Console& con, const StringArray& items, int& selected, int& top, i
               int normalAttr, int highlightAttr, int rows, int cols, int gap, int& row, int& col,
               PickListClicks& clicks, int base = 1);
 
+// The step PickList takes for one key: Up/Down move the selection one item (so does the wheel),
+// Left/Right one column, and top follows by whole columns so the selection stays in the view of
+// rows x cols items. False, nothing moved, for any other key: PickList hands it back.
+bool MovePickListSelection(int code, int& selected, int& top, int count, int rows, int cols);
+
 // Draws the view of PickList (the same cells, attributes and top adjustment) and returns: for
 // callers that show a list before it takes the keyboard.
 void DrawPickList(Console& con, const StringArray& items, int selected, int& top, int count,

@@ -90,6 +90,11 @@ TEST_P(PickListKeys, MovesSelectionAndViewByColumns) {
   EXPECT_EQ(r.key, kEnter);
   EXPECT_EQ(r.selected, c.wantSelected);
   EXPECT_EQ(r.top, c.wantTop);
+  // The list's step for one key, on its own, moves the same.
+  int selected = c.selected, top = c.top;
+  EXPECT_TRUE(MovePickListSelection(-c.scanCode, selected, top, 10, 3, 2));
+  EXPECT_EQ(selected, c.wantSelected);
+  EXPECT_EQ(top, c.wantTop);
 }
 
 INSTANTIATE_TEST_SUITE_P(
