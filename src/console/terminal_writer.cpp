@@ -592,14 +592,77 @@ void TerminalWriter::Frame(Screen& screen, std::string& out) {
     ApplyMove(m.r1, m.c1, m.r2, m.c2, m.rows, want.data(), out);
   screen.ClearMoves();
   const int rows = std::min(rows_, termRows_);
+  std::vector<int> changed;
   for (int r = 1; r <= rows; ++r) {
     screen.ClearDirty(r);
     const Key* w = &want[(r - 1) * 80];
-    if (std::equal(w, w + 80, &Shown(r, 1))) continue;
-    ShiftRow(r, w, out);
-    WriteRow(r, w, out);
+    if (!std::equal(w, w + 80, &Shown(r, 1))) changed.push_back(r);
   }
-  PutCursor(screen, out);
+  auto drawRows = [&](std::string& o, int skip) {
+    for (int r : changed) {
+      if (r == skip) continue;
+      ShiftRow(r, &want[(r - 1) * 80], o);
+      WriteRow(r, &want[(r - 1) * 80], o);
+    }
+  };
+  // The row the cursor ends on is often where the user types, the other changes elsewhere
+  // (the position numbers): with the cursor and colours saved after that row and restored at
+  // the end, neither the way back nor the colours of the next keystroke cost anything.
+  const int cursorRow = screen.cursorVisible ? screen.cursorRow : 0;
+  const bool detour = !caps_.sc.empty() && !caps_.rc.empty() && changed.size() > 1 &&
+                      std::find(changed.begin(), changed.end(), cursorRow) != changed.end();
+  if (!detour) {
+    drawRows(out, 0);
+    PutCursor(screen, out);
+    return;
+  }
+  const State start = Save();
+  std::string direct;
+  drawRows(direct, 0);
+  PutCursor(screen, direct);
+  const State afterDirect = Save();
+  Load(start);
+  std::string around;
+  ShiftRow(cursorRow, &want[(cursorRow - 1) * 80], around);
+  WriteRow(cursorRow, &want[(cursorRow - 1) * 80], around);
+  if (curRow_ > 0 && penKnown_) {
+    const int row = curRow_, col = curCol_;
+    const Look pen = pen_;
+    around += caps_.sc;
+    drawRows(around, cursorRow);
+    around += caps_.rc;
+    curRow_ = row;
+    curCol_ = col;
+    pen_ = pen;
+    penKnown_ = true;
+    PutCursor(screen, around);
+    if (around.size() <= direct.size()) {
+      out += around;
+      return;
+    }
+  }
+  Load(afterDirect);
+  out += direct;
+}
+
+TerminalWriter::State TerminalWriter::Save() const {
+  return State{shown_,        curRow_,    curCol_,     penKnown_,    pen_,         regionTop_,
+               regionBottom_, marginsOn_, marginLeft_, marginRight_, cursorShown_, shapeShown_};
+}
+
+void TerminalWriter::Load(const State& s) {
+  shown_ = s.shown;
+  curRow_ = s.curRow;
+  curCol_ = s.curCol;
+  penKnown_ = s.penKnown;
+  pen_ = s.pen;
+  regionTop_ = s.regionTop;
+  regionBottom_ = s.regionBottom;
+  marginsOn_ = s.marginsOn;
+  marginLeft_ = s.marginLeft;
+  marginRight_ = s.marginRight;
+  cursorShown_ = s.cursorShown;
+  shapeShown_ = s.shapeShown;
 }
 
 void TerminalWriter::Notice(const std::string& text, std::string& out) {
@@ -667,6 +730,8 @@ bool TerminalCaps::Load(const char* term, int fd, TerminalCaps& c, std::string& 
   c.cud = Str("cud");
   c.cuu = Str("cuu");
   c.cr = Str("cr");
+  c.sc = Str("sc");
+  c.rc = Str("rc");
   c.el = Str("el");
   c.ech = Str("ech");
   c.ich = Str("ich");

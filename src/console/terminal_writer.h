@@ -23,7 +23,7 @@ class Screen;
 // The capabilities the writer uses, read from a terminfo entry (padding removed). An empty
 // string is a capability the entry does not list.
 struct TerminalCaps {
-  std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cud, cuu, cr;
+  std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cud, cuu, cr, sc, rc;
   std::string el, ech, ich, dch, rep, csr, indn, ind, rin, ri;
   std::string clear, sgr0, bold, blink, rev, smul, setaf, setab;
   std::string smcup, rmcup, civis, cnorm, ss, se, smacs, rmacs, enacs, acsc;
@@ -84,6 +84,20 @@ class TerminalWriter {
     bool operator==(const Look&) const = default;
   };
   static constexpr uint8_t kDefaultColour = 0xFF;
+
+  // What the terminal is known to show and be in, to try two ways of writing a frame.
+  struct State {
+    std::vector<Key> shown;
+    int curRow, curCol;
+    bool penKnown;
+    Look pen;
+    int regionTop, regionBottom;
+    bool marginsOn;
+    int marginLeft, marginRight;
+    int cursorShown, shapeShown;
+  };
+  State Save() const;
+  void Load(const State& s);
 
   void BuildTables();
   Key WantKey(uint16_t cell) const { return keyOf_[cell]; }
