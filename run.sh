@@ -4,7 +4,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 log="$(mktemp)"
-if ! "$here/scripts/setup.sh" >"$log" 2>&1; then
+if ! TESSALY_EDITOR_ONLY=1 "$here/scripts/setup.sh" >"$log" 2>&1; then
   cat "$log" >&2
   rm -f "$log"
   echo "run.sh: the build failed (see above)" >&2

@@ -77,6 +77,9 @@ int main(int argc, char** argv) {
   shellOptions.arguments = options.arguments;
   shellOptions.anyArgument = !options.noArguments;
   shellOptions.player = options.player;
+  shellOptions.dosbox = options.dosbox;
+  shellOptions.commandLine.assign(argv, argv + argc);
+  shellOptions.startDir = cwd.data();
   std::string recoveryNote;
   const int status = RunOnTerminal(terminal, console, [&](Console& con, TerminalBackend&) {
     Shell shell(con, dos, shellOptions);

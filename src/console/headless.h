@@ -70,6 +70,7 @@ class HeadlessBackend : public Display, public InputSource {
   int presents() const { return presents_; }
   int waits() const { return waits_; }  // calls of WaitForInput
   int suspends() const { return suspends_; }
+  int resumes() const { return resumes_; }
 
   // ---- InputSource ----
   bool NextEvent(InputEvent& ev) override;

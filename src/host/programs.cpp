@@ -275,8 +275,20 @@ void ExecProgram(const std::vector<std::string>& argv) {
     errno = ENOENT;
     return;
   }
+  // execv on the path found, never execvp: execvp hands a file the kernel refuses to /bin/sh,
+  // which then tries to run a DOS program or a text file as commands in this program's place.
+  const std::string path = FindProgram(argv[0]);
+  if (path.empty()) {
+    struct stat st;
+    if (argv[0].find('/') == std::string::npos) {
+      errno = ENOENT;
+    } else if (stat(argv[0].c_str(), &st) == 0) {
+      errno = EACCES;
+    }
+    return;
+  }
   std::vector<char*> args = CArgs(argv);
-  execvp(args[0], args.data());
+  execv(path.c_str(), args.data());
 }
 
 ProgramResult RunInteractive(const std::vector<std::string>& argv, const EnvAdditions& env,

@@ -62,6 +62,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
         error = "--player needs a command";
         return false;
       }
+    } else if (Named(arg, "--dosbox")) {
+      if (!TakeValue(arg, "--dosbox", argc, argv, i, o.dosbox, error)) return false;
+      if (SplitCommandLine(o.dosbox).empty()) {
+        error = "--dosbox needs a command";
+        return false;
+      }
     } else if (Named(arg, "--printer")) {
       if (!TakeValue(arg, "--printer", argc, argv, i, o.printer, error)) return false;
       if (SplitCommandLine(o.printer).empty()) {
@@ -109,6 +115,7 @@ std::string OptionsHelp() {
          "\n"
          "  --drive X=DIR    mount drive letter X on host directory DIR (repeatable)\n"
          "  --player CMD     the program F10 starts in place of KV4.EXE\n"
+         "  --dosbox CMD     the DOSBox that runs a DOS player (default dosbox)\n"
          "  --printer CMD    the program that receives a printout on its standard input\n"
          "                   (default lp)\n"
          "  --mono           monochrome display\n"

@@ -9,6 +9,7 @@ namespace tessaly {
 struct Options {
   std::vector<std::pair<char, std::string>> drives;  // --drive X=DIR, in order (X upper case)
   std::string player;    // --player CMD; empty: "KV4.EXE" of the current directory
+  std::string dosbox;    // --dosbox CMD; empty: "dosbox" from PATH
   std::string printer;   // --printer CMD; empty: the default printer command
   bool mono = false;     // --mono: monochrome display (monitor type 1)
   int rows = 25;         // --rows 25|43|50

@@ -1,11 +1,16 @@
 #include "shell/shell.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -44,6 +49,23 @@ std::string LastChars(const std::string& s, size_t n) {
   return s.size() <= n ? s : s.substr(s.size() - n);
 }
 
+// The first bytes of a file, enough to tell what kind of program it is.
+std::string FileHead(const std::string& path) {
+  char head[4];
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  const ssize_t n = read(fd, head, sizeof head);
+  close(fd);
+  return n > 0 ? std::string(head, static_cast<size_t>(n)) : "";
+}
+
+std::vector<char*> ArgvOf(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  return args;
+}
+
 std::string Fit(const std::string& s, size_t width) {
   return s.size() > width ? s.substr(0, width) : s + std::string(width - s.size(), ' ');
 }
@@ -60,7 +82,8 @@ Shell::Shell(Console& con, Dos& dos, ShellOptions options)
           con, [this](const std::string& topic) { ShowHelpTopic(topic); })),
       pullDown_(std::make_unique<PullDown>(
           con, [this](const std::string& text) { ShowHelpTopic(MenuHelpTopic(text)); })),
-      commands_(std::make_unique<Commands>(commandContext())) {
+      commands_(std::make_unique<Commands>(commandContext())),
+      restarter_(RestartProgram) {
   editor_->AttachHistory(&history_);
 }
 
@@ -536,24 +559,40 @@ void Shell::F2Handler() {
   s.ActionCode = 2;
 }
 
-std::vector<std::string> Shell::PlayerCommand(std::string& why) {
+bool Shell::FindPlayer(const std::string& here, Player& p, std::string& why) {
+  std::string host;
   if (!options_.player.empty()) {
-    std::vector<std::string> argv = SplitCommandLine(options_.player);
-    if (argv.empty()) why = "the player command is empty";
-    return argv;
+    p.argv = SplitCommandLine(options_.player);
+    if (p.argv.empty()) {
+      why = "the player command is empty";
+      return false;
+    }
+    const std::string& program = p.argv[0];
+    p.name = program.substr(program.rfind('/') + 1);
+    if (program.find('/') == std::string::npos) {
+      host = FindProgram(program);
+    } else {
+      // A relative path is taken from the current directory, where the player runs.
+      host = program[0] == '/' ? program : here + "/" + program;
+    }
+  } else {
+    // KV4.EXE of the current directory, whatever the case of its name.
+    host = HostPath("KV4.EXE");
+    p.name = "KV4.EXE";
+    p.argv = {host};
   }
-  // KV4.EXE of the current directory, whatever the case of its name, when it can be run.
-  const std::string host = HostPath("KV4.EXE");
   struct stat st;
-  if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = "KV4.EXE not found";
-    return {};
+  if (host.empty() || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = p.name + " not found";
+    return false;
   }
-  if (access(host.c_str(), X_OK) != 0) {
-    why = "KV4.EXE cannot be run";
-    return {};
+  p.argv[0] = host;
+  p.kind = ClassifyPlayer(host, FileHead(host), access(host.c_str(), X_OK) == 0);
+  if (p.kind == PlayerKind::kNotRunnable) {
+    why = p.name + " cannot be run (neither a DOS program nor a Linux one)";
+    return false;
   }
-  return {host.find('/') == std::string::npos ? "./" + host : host};
+  return true;
 }
 
 void Shell::F10Handler() {
@@ -575,16 +614,21 @@ void Shell::F10Handler() {
                       OwnFileReason(e, handOver) + ")");
     return;
   }
+  // The player runs in the current directory, where it finds the hand-over file.
+  const std::string here =
+      HostPath(std::string(1, static_cast<char>(dos_.CurrentDrive())) + ":" + dos_.CurrentDir(""));
+  Player player;
   std::string why;
-  std::vector<std::string> argv = PlayerCommand(why);
-  if (argv.empty()) {
+  if (!FindPlayer(here, player, why)) {
     unlink(handOver.c_str());
     ShowStatusMessage("Player not started: " + why);
     return;
   }
-  // The player runs in the current directory, where it finds the hand-over file.
-  const std::string here =
-      HostPath(std::string(1, static_cast<char>(dos_.CurrentDrive())) + ":" + dos_.CurrentDir(""));
+  if (player.kind == PlayerKind::kDos) {
+    RunInDosbox(player, here, handOver);
+    return;
+  }
+  const std::vector<std::string>& argv = player.argv;
   char cwd[4096];
   const bool haveCwd = getcwd(cwd, sizeof cwd) != nullptr;
   con_.Suspend();
@@ -600,6 +644,89 @@ void Shell::F10Handler() {
   con_.Resume();
   unlink(handOver.c_str());
   ShowStatusMessage("Player not started (" + ErrorReason(e, argv[0]) + "): " + argv[0]);
+}
+
+void Shell::RunInDosbox(const Player& player, const std::string& here,
+                        const std::string& handOver) {
+  auto fail = [&](const std::string& message) {
+    unlink(handOver.c_str());
+    ShowStatusMessage(message);
+  };
+  std::vector<std::string> dosbox = SplitCommandLine(options_.dosbox);
+  if (dosbox.empty()) {
+    if (FindProgram("dosbox").empty())
+      return fail(player.name + " is a DOS program: install dosbox or give --player");
+    dosbox = {"dosbox"};
+  }
+  int consoleMode = 0;
+  const bool onConsole = ioctl(STDIN_FILENO, KDGETMODE, &consoleMode) == 0;
+  if (!DosboxHasDisplay(getenv("DISPLAY"), getenv("WAYLAND_DISPLAY"), getenv("SDL_VIDEODRIVER"),
+                        onConsole))
+    return fail("Player not started: no display for DOSBox's window (DISPLAY is not set)");
+
+  DosboxRequest request;
+  for (char letter : dos_.MountedDrives())
+    request.drives.push_back({letter, dos_.DriveHostDir(letter)});
+  request.currentDrive = static_cast<char>(dos_.CurrentDrive());
+  request.currentHostDir = here;
+  request.playerHostPath = player.argv[0];
+  request.arguments.assign(player.argv.begin() + 1, player.argv.end());
+  const DosboxPlan plan = PlanDosboxRun(request);
+  if (!plan.error.empty()) return fail(plan.error);
+
+  // Our lines in a configuration file of their own, read after the user's.
+  const char* tmp = getenv("TMPDIR");
+  std::string conf = std::string(tmp && *tmp ? tmp : "/tmp") + "/tessaly-dosbox-XXXXXX.conf";
+  const int fd = mkstemps(conf.data(), 5);
+  if (fd < 0) {
+    const int e = errno;
+    return fail("DOSBox not started (" + ErrorReason(e, conf) + "): " + conf);
+  }
+  const std::string text = DosboxConfigText(plan.autoexec);
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const int writeError = errno;
+  close(fd);
+  if (!written) {
+    unlink(conf.c_str());
+    return fail("DOSBox not started (" + ErrorReason(writeError, conf) + "): " + conf);
+  }
+  // DOSBox, started alone in the show's directory, would read a dosbox.conf found there.
+  const std::string local = here + "/dosbox.conf";
+  struct stat st;
+  const bool haveLocal = stat(local.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const std::vector<std::string> argv = DosboxCommandLine(dosbox, haveLocal ? local : "", conf);
+
+  con_.Suspend();
+  con_.NoteOnTerminal("Running the show in DOSBox: close its window to return",
+                      Console::MakeAttr(10, 0));
+  // DOSBox runs in the show's directory, as the player would.
+  char cwd[4096];
+  const bool haveCwd = getcwd(cwd, sizeof cwd) != nullptr;
+  ProgramResult r;
+  if (chdir(here.c_str()) != 0) {
+    r.startError = errno;
+  } else {
+    r = runners_.interactive(argv, {}, {});
+    if (haveCwd && chdir(cwd) != 0) { /* the drive mapping holds absolute paths */
+    }
+  }
+  unlink(conf.c_str());
+  if (r.Succeeded()) {
+    // Back as a new start would be: the same command line, and the hand-over file as the
+    // player left it.
+    restarter_(options_.commandLine, options_.startDir);
+    const int e = errno;
+    con_.Resume();
+    return fail("Back from DOSBox, but the editor could not start again (" +
+                ErrorReason(e, "/proc/self/exe") + ")");
+  }
+  con_.Resume();
+  if (!r.Started())
+    return fail("DOSBox not started (" + ErrorReason(r.startError, argv[0]) + "): " + argv[0]);
+  if (r.ExitStatus() > 0)
+    return fail("DOSBox failed (exit status " + std::to_string(r.ExitStatus()) +
+                "): run it in a terminal to see why");
+  return fail("DOSBox was ended by signal " + std::to_string(r.Signal()));
 }
 
 // ---------------------------------------------------------------- commands
@@ -668,6 +795,27 @@ bool Shell::UndoKey(const std::string& key) {
   // The editor sets up again: the window shows the restored cursor, redrawn whole.
   s.ActionCode = 2;
   return true;
+}
+
+void RestartProgram(const std::vector<std::string>& commandLine, const std::string& dir) {
+  if (commandLine.empty()) {
+    errno = EINVAL;
+    return;
+  }
+  if (chdir(dir.c_str()) != 0) return;
+  // Nothing of this run is left open in the next one.
+  if (DIR* fds = opendir("/proc/self/fd")) {
+    while (dirent* e = readdir(fds)) {
+      const int fd = atoi(e->d_name);
+      if (fd > 2 && fd != dirfd(fds)) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    closedir(fds);
+  }
+  std::vector<char*> args = ArgvOf(commandLine);
+  execv("/proc/self/exe", args.data());
+  const int e = errno;
+  execvp(args[0], args.data());  // no /proc: the name it was started by
+  errno = e;
 }
 
 }  // namespace tessaly

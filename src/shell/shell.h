@@ -22,6 +22,7 @@
 #include "picker/picker.h"
 #include "shell/commands.h"
 #include "shell/shell_state.h"
+#include "shell/dosbox.h"
 
 namespace tessaly {
 
@@ -35,11 +36,23 @@ struct ShellOptions {
   // The player F10 starts in this program's place: a program name or path and its arguments,
   // split at blanks, no shell. Empty: the file "KV4.EXE" of the current directory.
   std::string player;
+  // The DOSBox that runs a DOS player: a command split as player is. Empty: "dosbox" on PATH.
+  std::string dosbox{};
+  // The program's own command line and the directory it was started in: after DOSBox it starts
+  // again with them, as a new start that finds the hand-over file.
+  std::vector<std::string> commandLine{};
+  std::string startDir{};
 };
 
 // Starts the player in this process's place: argv[0] is the program (a path, or a name looked
 // up in PATH). Returns only when it could not be started, with errno set. Tests replace it.
 using PlayerLauncher = ExecRunner;
+
+// Starts this program again in its own place with commandLine, in directory dir. Returns only
+// when that failed, with errno set. Tests replace it.
+using Restarter =
+    std::function<void(const std::vector<std::string>& commandLine, const std::string& dir)>;
+void RestartProgram(const std::vector<std::string>& commandLine, const std::string& dir);
 
 class Shell {
  public:
@@ -130,6 +143,8 @@ class Shell {
   ProgramRunners& runners() { return runners_; }
   // Replaces the real exec of the player (tests).
   void SetPlayerLauncher(PlayerLauncher launcher) { runners_.exec = std::move(launcher); }
+  // Replaces the start again after DOSBox (tests).
+  void SetRestarter(Restarter restarter) { restarter_ = std::move(restarter); }
 
  private:
   void TitleScreen();
@@ -144,7 +159,17 @@ class Shell {
   void FillMenuTables();
   void DrawMenuBarNow();
   void RunPullDownMenu();
-  std::vector<std::string> PlayerCommand(std::string& why);
+  // The player F10 starts: argv[0] its host path, the name the user knows it by, its kind.
+  struct Player {
+    std::vector<std::string> argv;
+    std::string name;
+    PlayerKind kind = PlayerKind::kNotRunnable;
+  };
+  // False with the reason in why when there is none; here is the current directory's host path.
+  bool FindPlayer(const std::string& here, Player& player, std::string& why);
+  // Runs a DOS player in DOSBox and then starts this program again; returns only when it is
+  // back in the editor (the reason on row 25, the hand-over file removed).
+  void RunInDosbox(const Player& player, const std::string& here, const std::string& handOver);
   // The message of the error a host operation on hostPath failed with (errno err).
   std::string ErrorReason(int err, const std::string& hostPath);
   void HandleExtendedKey();
@@ -182,6 +207,7 @@ class Shell {
     bool operator==(const FileStamp&) const = default;
   };
   std::map<std::string, FileStamp> ownFiles_;            // by host path
+  Restarter restarter_;
   tessaly::ScriptLines cleanLines_ = MakeScriptLines();  // as last loaded or saved
 };
 

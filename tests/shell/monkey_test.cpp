@@ -462,7 +462,7 @@ void Monkey::RunMonkey(const MonkeyParams& p) {
     ShellOptions o;
     if (withScript) o.arguments = {"SHOW1"};
     o.anyArgument = withScript;
-    o.player = "monkey-player --test";
+    o.player = "/bin/true --test";
     prog = std::make_unique<Program>(io, in, root, o);
     Dos& dos = prog->dos;
     ASSERT_EQ(dos.StartupError(), "");
@@ -471,7 +471,7 @@ void Monkey::RunMonkey(const MonkeyParams& p) {
     prog->shell.SetPlayerLauncher([&](const std::vector<std::string>& argv) {
       ++playerCalls;
       // The hand-over file is written before the player is started, in the current directory.
-      if (argv.empty() || argv[0] != "monkey-player") failure += "player started as ?\n";
+      if (argv.empty() || argv[0] != "/bin/true") failure += "player started as ?\n";
       if (!fs::exists("A_TEMP.$$$")) failure += "player started without A_TEMP.$$$\n";
       errno = ENOENT;  // as a failed exec: the program goes on
     });

@@ -46,9 +46,10 @@ TEST(Options, CommandTailJoinsTrimsAndUpperCases) {
 TEST(Options, ValuesInBothForms) {
   Options o;
   std::string err;
-  ASSERT_TRUE(Parse({"--drive", "c=/tmp/c", "--drive=D=/srv/d", "--rows", "43", "--player",
-                     "kv4 --fast", "--printer=lpr -P x", "--keytest", "--", "--mono"},
-                    o, err))
+  ASSERT_TRUE(Parse(
+      {"--drive", "c=/tmp/c", "--drive=D=/srv/d", "--rows", "43", "--player", "kv4 --fast",
+       "--printer=lpr -P x", "--dosbox", "nice\tdosbox  -noconsole", "--keytest", "--", "--mono"},
+      o, err))
       << err;
   ASSERT_EQ(o.drives.size(), 2u);
   EXPECT_EQ(o.drives[0].first, 'C');
@@ -58,6 +59,8 @@ TEST(Options, ValuesInBothForms) {
   EXPECT_EQ(o.rows, 43);
   EXPECT_EQ(o.player, "kv4 --fast");
   EXPECT_EQ(SplitCommandLine(o.printer), (std::vector<std::string>{"lpr", "-P", "x"}));
+  EXPECT_EQ(SplitCommandLine(o.dosbox),
+            (std::vector<std::string>{"nice", "dosbox", "-noconsole"}));
   EXPECT_TRUE(o.keytest);
   EXPECT_FALSE(o.mono);  // after "--" it is a script name
   EXPECT_EQ(o.commandTail, "--MONO");
@@ -91,10 +94,11 @@ TEST(Options, BadCommandLinesAreRefusedWithAMessage) {
     const char* mentions;
   };
   const Case cases[] = {
-      {{"--rows", "30"}, "--rows"},   {{"--rows"}, "--rows"},
-      {{"--drive", "C"}, "--drive"},  {{"--drive", "1=/tmp"}, "--drive"},
-      {{"--drive", "C="}, "--drive"}, {{"--player", "  "}, "--player"},
-      {{"--printer"}, "--printer"},   {{"--colour"}, "--colour"},
+      {{"--rows", "30"}, "--rows"},       {{"--rows"}, "--rows"},
+      {{"--drive", "C"}, "--drive"},      {{"--drive", "1=/tmp"}, "--drive"},
+      {{"--drive", "C="}, "--drive"},     {{"--player", "  "}, "--player"},
+      {{"--printer"}, "--printer"},       {{"--colour"}, "--colour"},
+      {{"--dosbox", " \t "}, "--dosbox"}, {{"--dosbox"}, "--dosbox"},
   };
   for (const Case& c : cases) {
     Options o;
@@ -107,8 +111,8 @@ TEST(Options, BadCommandLinesAreRefusedWithAMessage) {
 TEST(Options, HelpListsEveryOption) {
   const std::string help = OptionsHelp();
   for (const char* opt :
-       {"--drive X=DIR", "--player CMD", "--printer CMD", "--mono", "--rows 25|43|50", "--quiet",
-        "--keytest", "-h, --help", "-V, --version"}) {
+       {"--drive X=DIR", "--player CMD", "--dosbox CMD", "--printer CMD", "--mono",
+        "--rows 25|43|50", "--quiet", "--keytest", "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
   }
 }

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -75,12 +76,13 @@ class ShellTest : public ::testing::Test {
         : dos(dir), shell(h.con, dos, std::move(options)) {}
   };
 
-  Run& Start(std::vector<std::string> args = {}, bool anyArgument = false,
-             std::string player = "") {
+  Run& Start(std::vector<std::string> args = {}, bool anyArgument = false, std::string player = "",
+             const std::function<void(ShellOptions&)>& more = {}) {
     ShellOptions o;
     o.anyArgument = anyArgument || !args.empty();
     o.arguments = std::move(args);
     o.player = std::move(player);
+    if (more) more(o);
     run_.emplace(dir_, std::move(o));
     run_->shell.SetPlayerLauncher(
         [](const std::vector<std::string>& argv) { throw PlayerStarted{argv}; });
@@ -920,7 +922,12 @@ TEST_F(ShellTest, MissingPlayerLeavesEditingGoingOn) {
 }
 
 TEST_F(ShellTest, PlayerThatCannotStartGivesTheTerminalBack) {
-  Run& r = Start({"X"}, true, "/nonexistent/player");
+  // Looks like a Linux program, but the exec refuses it.
+  WriteFile(Path("player"), std::string("\x7f"
+                                        "ELF") +
+                                std::string(60, '\0'));
+  chmod(Path("player").c_str(), 0755);
+  Run& r = Start({"X"}, true, Path("player"));
   r.shell.SetPlayerLauncher(ExecProgram);  // the real exec, which fails here
   r.h.io.Type("A").Ext(scan::F10);
   StartAndLoop(r);
@@ -968,6 +975,239 @@ TEST_F(ShellTest, RealPlayerRunsInAChildProcess) {
   EXPECT_EQ(ReadFile(Path("seen.txt")),
             "C:\\SHOWS\\SHOW.SPT\r\n 1 \r\n 1 \r\n*.PCX\r\n 0             0             0      "
             "       0 \r\nPLAYED\r\n\r\n0\n");
+}
+
+// ---------------------------------------------------------------- a DOS player in DOSBox
+
+// An MZ program, like a DOS player copied from a FAT stick with the execute bit set.
+void WriteDosProgram(const std::string& p, mode_t mode = 0755) {
+  WriteFile(p, "MZ" + std::string(62, '\0'));
+  chmod(p.c_str(), mode);
+}
+
+// Thrown by the test restarter in place of starting the program again.
+struct Restarted {
+  std::vector<std::string> commandLine;
+  std::string dir;
+};
+
+// What the test DOSBox was given and saw.
+struct DosboxCall {
+  int calls = 0;
+  std::vector<std::string> argv;
+  std::string dir, conf, handOver;
+  int suspendsThen = 0, resumesThen = 0;
+  size_t notes = 0;  // notes on the terminal by then
+};
+
+// A display (SDL's dummy driver) and a dosbox on PATH, for each test; the environment is put back
+// afterwards.
+class DosPlayerTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "PATH"}) {
+      const char* v = getenv(name);
+      saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    mkdir((root_ + "/bin").c_str(), 0755);
+    WriteFile(root_ + "/bin/dosbox", "#!/bin/sh\n");
+    chmod((root_ + "/bin/dosbox").c_str(), 0755);
+    setenv("PATH", (root_ + "/bin:/usr/bin:/bin").c_str(), 1);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    ShellTest::TearDown();
+  }
+
+  // A start with the script SHOW1 and the command line it came from; the test DOSBox notes what
+  // it gets and ends with status, the restarter throws Restarted.
+  Run& StartDos(const std::string& player, int status, const std::string& dosbox = "") {
+    Run& r = Start({"SHOW1"}, true, player, [&](ShellOptions& o) {
+      o.dosbox = dosbox;
+      o.commandLine = {"tessaly", "--quiet", "SHOW1"};
+      o.startDir = dir_;
+    });
+    r.shell.SetPlayerLauncher([](const std::vector<std::string>& argv) {
+      ADD_FAILURE() << "exec of " << argv[0];
+      errno = ENOEXEC;
+    });
+    r.shell.runners().interactive = [this, status](const std::vector<std::string>& argv,
+                                                   const EnvAdditions&, const WaitCheck&) {
+      DosboxCall& c = dosbox_;
+      ++c.calls;
+      c.argv = argv;
+      char cwd[4096];
+      c.dir = getcwd(cwd, sizeof cwd) ? cwd : "?";
+      c.conf = ReadFile(argv.back());
+      c.handOver = ReadFile(Path("A_TEMP.$$$"));
+      c.suspendsThen = run_->h.io.suspends();
+      c.resumesThen = run_->h.io.resumes();
+      c.notes = run_->h.io.notes().size();
+      ProgramResult result;
+      if (status < 0) {
+        result.startError = ENOENT;
+      } else {
+        result.status = status;
+      }
+      return result;
+    };
+    r.shell.SetRestarter([](const std::vector<std::string>& commandLine, const std::string& dir) {
+      throw Restarted{commandLine, dir};
+    });
+    return r;
+  }
+
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  DosboxCall dosbox_;
+};
+
+TEST_F(DosPlayerTest, MzPlayerWithTheExecuteBitRunsInDosboxAndTheProgramStartsAgain) {
+  WriteFile(Path("SHOW1.SPT"), Lines(40));
+  WriteDosProgram(Path("kv4.exe"));
+  Run& r = StartDos("", 0);
+  for (int i = 0; i < 30; ++i) r.h.io.Ext(scan::Down);
+  r.h.io.Ext(scan::F10);
+  try {
+    StartAndLoop(r);
+    FAIL() << "no restart";
+  } catch (const Restarted& again) {
+    EXPECT_EQ(again.commandLine, (std::vector<std::string>{"tessaly", "--quiet", "SHOW1"}));
+    EXPECT_EQ(again.dir, dir_);
+  }
+  ASSERT_EQ(dosbox_.calls, 1);
+  ASSERT_EQ(dosbox_.argv.size(), 4u);
+  EXPECT_EQ(dosbox_.argv[0], "dosbox");
+  EXPECT_EQ(dosbox_.argv[1], "-userconf");
+  EXPECT_EQ(dosbox_.argv[2], "-conf");
+  EXPECT_EQ(dosbox_.dir, dir_);
+  EXPECT_EQ(dosbox_.conf, "[autoexec]\r\n@ECHO OFF\r\nMOUNT -u C > NUL\r\nMOUNT C \"" + root_ +
+                              "\" > NUL\r\nC:\r\nCD \\SHOWS\r\nC:\\SHOWS\\KV4.EXE\r\nEXIT\r\n");
+  EXPECT_FALSE(Exists(dosbox_.argv[3]));  // our configuration is gone afterwards
+  EXPECT_EQ(dosbox_.handOver.substr(0, 20), "C:\\SHOWS\\SHOW1.SPT\r\n");
+  EXPECT_EQ(dosbox_.suspendsThen, 1);  // the terminal was given back while DOSBox ran
+  EXPECT_EQ(dosbox_.resumesThen, 0);
+  ASSERT_EQ(dosbox_.notes, 1u);
+  EXPECT_EQ(r.h.io.notes()[0].text, "Running the show in DOSBox: close its window to return");
+  EXPECT_TRUE(r.h.io.notes()[0].suspended);
+  // The next start reads the hand-over file as the player left it.
+  EXPECT_TRUE(Exists(Path("A_TEMP.$$$")));
+  EXPECT_EQ(ReadFile(Path("SHOW1.SPT")).substr(0, 8), "LINE 1\r\n");
+}
+
+TEST_F(DosPlayerTest, DosboxCommandPlayerWordsAndTheDirectorysOwnConfiguration) {
+  // A .COM player without the execute bit, given with its command tail.
+  WriteFile(Path("play.com"), "\xb4\x4c\xcd\x21");
+  chmod(Path("play.com").c_str(), 0644);
+  WriteFile(Path("dosbox.conf"), "[dosbox]\r\nmemsize=8\r\n");
+  Run& r = StartDos(Path("play.com") + " /S  100%", 0, "nice -n\t5 /opt/dosbox");
+  r.h.io.Ext(scan::F10);
+  EXPECT_THROW(StartAndLoop(r), Restarted);
+  ASSERT_EQ(dosbox_.calls, 1);
+  const std::vector<std::string> want = {
+      "nice", "-n", "5", "/opt/dosbox", "-conf", Path("dosbox.conf"), "-conf"};
+  EXPECT_EQ(std::vector<std::string>(dosbox_.argv.begin(), dosbox_.argv.end() - 1), want);
+  EXPECT_NE(dosbox_.conf.find("\r\nC:\\SHOWS\\PLAY.COM /S 100%%\r\nEXIT\r\n"), std::string::npos)
+      << dosbox_.conf;
+}
+
+TEST_F(DosPlayerTest, FailuresLeaveTheScriptSavedAndEditingGoingOn) {
+  struct Case {
+    const char* what;
+    int status;  // what the test DOSBox ends with (-1: it could not start)
+    void (*prepare)(const std::string& root);
+    const char* message;
+    bool dosboxRuns;
+  };
+  const Case cases[] = {
+      {"dosbox not installed", 0,
+       [](const std::string& root) { setenv("PATH", (root + "/none").c_str(), 1); },
+       "KV4.EXE is a DOS program: install dosbox or give --player", false},
+      {"no display", 0, [](const std::string&) { unsetenv("SDL_VIDEODRIVER"); },
+       "Player not started: no display for DOSBox's window (DISPLAY is not set)", false},
+      {"dosbox cannot start", -1, nullptr, "DOSBox not started (File not found): dosbox", true},
+      {"dosbox fails", 3 << 8, nullptr,
+       "DOSBox failed (exit status 3): run it in a terminal to see why", true},
+      {"dosbox killed", SIGKILL, nullptr, "DOSBox was ended by signal 9", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("PATH", (root_ + "/bin:/usr/bin:/bin").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (c.prepare) c.prepare(root_);
+    WriteDosProgram(Path("KV4.EXE"));
+    dosbox_ = DosboxCall{};
+    Run& r = StartDos("", c.status);
+    // Keys typed while the terminal was away are dropped: these come after.
+    r.h.io.Type("KEPT").Ext(scan::F10).Wait(1).Type("!");
+    StartAndLoop(r);
+    EXPECT_EQ(dosbox_.calls, c.dosboxRuns ? 1 : 0);
+    EXPECT_EQ(Row(25).substr(0, strlen(c.message)), c.message) << Row(25);
+    EXPECT_EQ(r.h.screen.Attr(25, 1), 79);
+    EXPECT_FALSE(Exists(Path("A_TEMP.$$$")));
+    EXPECT_EQ(ReadFile(Path("WORKING.SPT")), "KEPT\r\n\r\n");  // saved before
+    EXPECT_EQ(S().ScriptLines[1], "KEPT!");                    // and editing went on
+    EXPECT_EQ(r.h.io.suspends(), r.h.io.resumes());
+    EXPECT_EQ(r.h.io.suspends(), c.dosboxRuns ? 1 : 0);
+    unlink(Path("WORKING.SPT").c_str());
+  }
+}
+
+TEST_F(DosPlayerTest, RestartThatFailsComesBackToTheEditor) {
+  WriteDosProgram(Path("KV4.EXE"));
+  Run& r = StartDos("", 0);
+  r.shell.SetRestarter([](const std::vector<std::string>&, const std::string&) { errno = ENOENT; });
+  r.h.io.Type("A").Ext(scan::F10).Wait(1).Type("B");
+  StartAndLoop(r);
+  EXPECT_EQ(dosbox_.calls, 1);
+  EXPECT_NE(Row(25).find("could not start again"), std::string::npos) << Row(25);
+  EXPECT_FALSE(Exists(Path("A_TEMP.$$$")));
+  EXPECT_EQ(S().ScriptLines[1], "AB");
+  EXPECT_EQ(r.h.io.resumes(), 1);
+}
+
+TEST_F(DosPlayerTest, ADirectoryThatIsNoShortNameIsNamedForRenaming) {
+  UseStartDir("My Shows");
+  WriteDosProgram(Path("KV4.EXE"));
+  Run& r = StartDos("", 0);
+  r.h.io.Ext(scan::F10);
+  StartAndLoop(r);
+  EXPECT_EQ(dosbox_.calls, 0);
+  const std::string message =
+      "Rename \"My Shows\" to an 8.3 name: DOSBox cannot enter C:\\My Shows";
+  EXPECT_EQ(Row(25).substr(0, message.size()), message) << Row(25);
+  EXPECT_FALSE(Exists(Path("A_TEMP.$$$")));
+  EXPECT_TRUE(Exists(Path("WORKING.SPT")));
+}
+
+TEST_F(DosPlayerTest, AnExecutableThatIsNoProgramIsNeverHandedToAShell) {
+  WriteFile(Path("KV4.EXE"), "echo replaced\n");
+  chmod(Path("KV4.EXE").c_str(), 0755);
+  Run& r = StartDos("", 0);
+  r.h.io.Ext(scan::F10);
+  StartAndLoop(r);  // the launcher fails the test if it is called
+  EXPECT_EQ(dosbox_.calls, 0);
+  EXPECT_NE(Row(25).find("KV4.EXE cannot be run"), std::string::npos) << Row(25);
+  EXPECT_EQ(r.h.io.suspends(), 0);
+}
+
+TEST_F(ShellTest, PlayerNameNotOnPathIsNotFound) {
+  Run& r = Start({"X"}, true, "no-such-player-here --x");
+  r.shell.SetPlayerLauncher(
+      [](const std::vector<std::string>& argv) { ADD_FAILURE() << "exec of " << argv[0]; });
+  r.h.io.Ext(scan::F10);
+  StartAndLoop(r);
+  EXPECT_NE(Row(25).find("Player not started: no-such-player-here not found"), std::string::npos)
+      << Row(25);
 }
 
 }  // namespace
