@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,6 +70,27 @@ TEST(FindProgram, NamesAreLookedUpInTheSearchPathAndPathsTakenAsTheyStand) {
   EXPECT_EQ(FindProgram("tool", b + "::"), b + "/tool");
   EXPECT_EQ(FindProgram("tool", "/nonexistent::"), "./tool");
   EXPECT_EQ(FindProgram("other", ":" + b), b + "/other");
+}
+
+TEST(ExecProgram, AFileTheKernelRefusesIsNeverHandedToAShell) {
+  TempTree t;
+  // Executable, but no program: a DOS program with the execute bit, or plain text.
+  const std::string marker = (t.root() / "ran").string();
+  for (const std::string& body :
+       {std::string("MZ\x90\x00\ntouch ") + marker + "\n", "touch " + marker + "\n"}) {
+    t.Write("KV4.EXE", body);
+    fs::permissions(t.root() / "KV4.EXE", fs::perms::owner_all);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ExecProgram({(t.root() / "KV4.EXE").string()});
+      _exit(errno == ENOEXEC ? 42 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << status;
+    EXPECT_FALSE(fs::exists(marker));
+  }
 }
 
 TEST(RunInteractive, WaitsForTheProgramAndGivesItsStatus) {

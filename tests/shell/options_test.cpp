@@ -59,8 +59,7 @@ TEST(Options, ValuesInBothForms) {
   EXPECT_EQ(o.rows, 43);
   EXPECT_EQ(o.player, "kv4 --fast");
   EXPECT_EQ(SplitCommandLine(o.printer), (std::vector<std::string>{"lpr", "-P", "x"}));
-  EXPECT_EQ(SplitCommandLine(o.dosbox),
-            (std::vector<std::string>{"nice", "dosbox", "-noconsole"}));
+  EXPECT_EQ(SplitCommandLine(o.dosbox), (std::vector<std::string>{"nice", "dosbox", "-noconsole"}));
   EXPECT_TRUE(o.keytest);
   EXPECT_FALSE(o.mono);  // after "--" it is a script name
   EXPECT_EQ(o.commandTail, "--MONO");
