@@ -206,7 +206,7 @@ class Shell {
     int64_t size = 0, seconds = 0, nanoseconds = 0;
     bool operator==(const FileStamp&) const = default;
   };
-  std::map<std::string, FileStamp> ownFiles_;            // by host path
+  std::map<std::string, FileStamp> ownFiles_;  // by host path
   Restarter restarter_;
   tessaly::ScriptLines cleanLines_ = MakeScriptLines();  // as last loaded or saved
 };
