@@ -21,8 +21,8 @@
 #include "host/programs.h"
 #include "picker/picker.h"
 #include "shell/commands.h"
-#include "shell/shell_state.h"
 #include "shell/dosbox.h"
+#include "shell/shell_state.h"
 
 namespace tessaly {
 
