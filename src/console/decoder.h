@@ -102,6 +102,7 @@ class InputDecoder {
   InputDecoder& operator=(const InputDecoder&) = delete;
   // Forgets every byte and the paste being gathered (the terminal was away); keeps the charset.
   void Reset();
+  void SetCharset(const KeyCharset& charset) { charset_ = charset; }
   void Feed(std::string_view bytes, int64_t nowMs);
   // The next complete event; false when there is none (yet).
   bool Next(InputEvent& ev, int64_t nowMs);

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <exception>
 
+#include "console/key_charset.h"
 #include "console/screen.h"
 #include "console/terminal_writer.h"
 
@@ -208,6 +209,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(const TerminalConfig& con
 TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
   Impl& m = *impl_;
   sixteenColours_ = m.writer->SixteenColours();
+  // Keys come in the character set of the user's locale.
+  decoder_.SetCharset(KeyCharsetOfLocale());
   TakeTerminal();
   m.signals.outFd = m.config.outFd;
   m.signals.pipeWrite = m.pipe[1];

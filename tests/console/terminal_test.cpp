@@ -250,6 +250,40 @@ TEST_F(TerminalTest, RefusedCharactersRingAtMostOnceASecond) {
   EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1) << ::testing::PrintToString(out);
 }
 
+// Keys are read in the character set of the user's locale: é from a Latin-1 terminal (the C
+// locale) and from a UTF-8 one are both code page 437's 0x82.
+TEST_F(TerminalTest, KeysComeInTheLocalesCharacterSet) {
+  struct Case {
+    const char* locale;
+    std::string typed;
+  };
+  const Case cases[] = {{"C", "\xE9"}, {"C.UTF-8", "\xC3\xA9"}};
+  const char* was = getenv("LC_ALL");
+  const std::string saved = was ? was : "";
+  for (const Case& c : cases) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    setenv("LC_ALL", c.locale, 1);
+    std::string error;
+    auto b = TerminalBackend::Open(ConfigFor(pty), error);
+    if (was) {
+      setenv("LC_ALL", saved.c_str(), 1);
+    } else {
+      unsetenv("LC_ALL");
+    }
+    ASSERT_TRUE(b) << error;
+    pty.Type(c.typed);
+    InputEvent ev;
+    bool got = false;
+    for (int i = 0; i < 40 && !got; ++i) {
+      got = b->NextEvent(ev);
+      if (!got) b->WaitForInput(25);
+    }
+    ASSERT_TRUE(got) << c.locale;
+    EXPECT_EQ(ev.key, "\x82") << c.locale;
+  }
+}
+
 TEST_F(TerminalTest, CellsGoOutAsGlyphsNeverAsControlCodes) {
   auto b = Open();
   Screen screen(25);
