@@ -131,7 +131,7 @@ class TerminalWriter {
   TerminalCaps caps_;
   bool mono_ = false;
   int colours_ = 0;
-  bool utf8_ = true;
+  [[maybe_unused]] bool utf8_ = true;  // read once the locale decides the glyphs
   bool hasMargins_ = false;
 
   int rows_ = 0, columns_ = 0;  // the grid's size as last drawn (columns is 80)
