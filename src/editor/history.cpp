@@ -249,19 +249,22 @@ void History::Apply(ScriptLines& lines, EditorState& st, std::string& name,
 
 bool History::Undo(ScriptLines& lines, EditorState& st, std::string& name,
                    std::optional<bool>* unchanged) {
-  open_ = false;
-  if (started_) Note(lines, st, ChangeKind::kOther, lastTick_);
-  if (!started_ || !CanUndo()) return false;
-  Apply(lines, st, name, unchanged, true);
-  return true;
+  return Move(lines, st, name, unchanged, true);
 }
 
 bool History::Redo(ScriptLines& lines, EditorState& st, std::string& name,
                    std::optional<bool>* unchanged) {
+  return Move(lines, st, name, unchanged, false);
+}
+
+bool History::Move(ScriptLines& lines, EditorState& st, std::string& name,
+                   std::optional<bool>* unchanged, bool undo) {
+  if (!started_) return false;
+  // A change not noted yet is a step of its own first (and drops what could be redone).
   open_ = false;
-  if (started_) Note(lines, st, ChangeKind::kOther, lastTick_);
-  if (!started_ || !CanRedo()) return false;
-  Apply(lines, st, name, unchanged, false);
+  Note(lines, st, ChangeKind::kOther, lastTick_);
+  if (undo ? !CanUndo() : !CanRedo()) return false;
+  Apply(lines, st, name, unchanged, undo);
   return true;
 }
 

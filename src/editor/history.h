@@ -114,6 +114,8 @@ class History {
   // Compacts the top step against the script's lines as they are now (shadow_).
   void Seal(Step& s);
   void Push(Step s);
+  bool Move(ScriptLines& lines, EditorState& st, std::string& name, std::optional<bool>* unchanged,
+            bool undo);
   void Apply(ScriptLines& lines, EditorState& st, std::string& name, std::optional<bool>* unchanged,
              bool undo);
 

@@ -203,6 +203,20 @@ TEST(Undo, NewScriptComesBackWithItsNameAndLoadStartsAfresh) {
   EXPECT_EQ(r.S().ScriptPath, "C:\\SHOWS\\B.SPT");
 }
 
+// Work given up with Discard comes back with undo, and counts as unsaved again.
+TEST(Undo, DiscardedWorkComesBackUnsaved) {
+  LoopRun r;
+  r.Start("A.SPT", "KEEP ME\r\n");
+  r.h.io.Type("MINE").Ext(scan::AltN).Wait(50).Key("d").Key(kUndo);
+  r.Loop();
+  EXPECT_EQ(r.Lines()[1], "MINE ME");  // typed over "KEEP"
+  EXPECT_EQ(r.S().ScriptPath, "C:\\SHOWS\\A.SPT");
+  EXPECT_TRUE(r.shell->ScriptChanged());
+  r.Keys(kRedo);
+  EXPECT_EQ(r.Lines()[1], "");
+  EXPECT_FALSE(r.shell->ScriptChanged());
+}
+
 }  // namespace
 }  // namespace tessaly::testing
 
