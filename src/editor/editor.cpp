@@ -377,81 +377,71 @@ int Editor::Pairing(int scanCode) {
   return 2;
 }
 
-void Editor::MovementKey(ScriptLines& lines, int scanCode, EditorState& st) {
+void Editor::ScrollWindow(const ScriptLines& lines, const EditorState& st, Scroll way, int d) {
   const int T = st.screenTop, L = st.screenLeft, H = st.height, W = st.width;
-  const int attr = st.textColour & 0xFF;
+  const bool vertical = way == Scroll::Down || way == Scroll::Up;
+  if (d >= (vertical ? H : W)) {
+    redrawPending_ = true;
+    return;
+  }
+  con_.HideMouse();
+  switch (way) {
+    case Scroll::Down: con_.ScrollRectDown(T, L, T + H - 1, L + W - 1, d); break;
+    case Scroll::Up: con_.ScrollRectUp(T, L, T + H - 1, L + W - 1, d); break;
+    case Scroll::Right: con_.ScrollRectRight(T, L, T + H - 1, L + W - 1, d); break;
+    case Scroll::Left: con_.ScrollRectLeft(T, L, T + H - 1, L + W - 1, d); break;
+  }
+  // The strip the text left behind: the bottom rows when it moved up, the right-hand columns
+  // when it moved left, else the top rows or the left-hand columns.
+  const int row = way == Scroll::Up ? T + H - d : T;
+  const int col = way == Scroll::Left ? L + W - d : L;
+  // Lines that come in at the top take the text colour; elsewhere only the characters are
+  // written and the cells keep their colours.
+  const int attr = way == Scroll::Down ? st.textColour & 0xFF : 255;
+  con_.Locate(row, col, 0);
+  con_.PrintLines(lines, st.topLine + row - T, vertical ? d : H, st.firstColumn + col - L,
+                  vertical ? W : d, attr);
+  con_.ShowMouse();
+}
+
+void Editor::MovementKey(ScriptLines& lines, int scanCode, EditorState& st) {
+  const int H = st.height, W = st.width;
   const int startLine = st.cursorLine;
   switch (scanCode) {
-    case scan::Up: {
+    case scan::Up:
       st.cursorLine = static_cast<int16_t>(std::max(1, st.cursorLine - Pairing(scanCode)));
       if (st.cursorLine < st.topLine) {
         const int d = st.topLine - st.cursorLine;
         st.topLine = st.cursorLine;
-        if (d >= H) {
-          redrawPending_ = true;
-          break;
-        }
-        con_.HideMouse();
-        con_.ScrollRectDown(T, L, T + H - 1, L + W - 1, d);
-        con_.Locate(T, L, 0);
-        con_.PrintLines(lines, st.cursorLine, d, st.firstColumn, W, attr);
-        con_.ShowMouse();
+        ScrollWindow(lines, st, Scroll::Down, d);
       }
       break;
-    }
-    case scan::Down: {
+    case scan::Down:
       st.cursorLine = static_cast<int16_t>(std::min(lineCount_, st.cursorLine + Pairing(scanCode)));
       if (st.cursorLine > st.topLine + H - 1) {
         const int d = st.cursorLine - st.topLine - H + 1;
         st.topLine = static_cast<int16_t>(st.topLine + d);
-        if (d >= H) {
-          redrawPending_ = true;
-          break;
-        }
-        con_.HideMouse();
-        con_.ScrollRectUp(T, L, T + H - 1, L + W - 1, d);
-        con_.Locate(T + H - d, L, 0);
-        con_.PrintLines(lines, st.topLine + H - d, d, st.firstColumn, W, 255);
-        con_.ShowMouse();
+        ScrollWindow(lines, st, Scroll::Up, d);
       }
       break;
-    }
-    case scan::Left: {
+    case scan::Left:
       if (st.cursorColumn <= 1) break;
       st.cursorColumn = static_cast<int16_t>(std::max(1, st.cursorColumn - Pairing(scanCode)));
       if (st.cursorColumn < st.firstColumn) {
         const int d = st.firstColumn - st.cursorColumn;
         st.firstColumn = st.cursorColumn;
-        if (d >= W) {
-          redrawPending_ = true;
-          break;
-        }
-        con_.HideMouse();
-        con_.ScrollRectRight(T, L, T + H - 1, L + W - 1, d);
-        con_.Locate(T, L, 0);
-        con_.PrintLines(lines, st.topLine, H, st.firstColumn, d, 255);
-        con_.ShowMouse();
+        ScrollWindow(lines, st, Scroll::Right, d);
       }
       break;
-    }
-    case scan::Right: {
+    case scan::Right:
       if (st.cursorColumn >= 256) break;
       st.cursorColumn = static_cast<int16_t>(std::min(255, st.cursorColumn + Pairing(scanCode)));
       if (st.cursorColumn > st.firstColumn + W - 1) {
         const int d = st.cursorColumn - st.firstColumn - W + 1;
         st.firstColumn = static_cast<int16_t>(st.firstColumn + d);
-        if (d >= W) {
-          redrawPending_ = true;
-          break;
-        }
-        con_.HideMouse();
-        con_.ScrollRectLeft(T, L, T + H - 1, L + W - 1, d);
-        con_.Locate(T, L + W - d, 0);
-        con_.PrintLines(lines, st.topLine, H, st.firstColumn + W - d, d, 255);
-        con_.ShowMouse();
+        ScrollWindow(lines, st, Scroll::Left, d);
       }
       break;
-    }
     case scan::Home: {
       int c = 1 + LeadingSpaces(lines[st.cursorLine]);
       if (c == st.cursorColumn) c = 1;

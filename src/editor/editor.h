@@ -116,6 +116,12 @@ class Editor {
   void PerformKey(ScriptLines& lines, const std::string& key, EditorState& st);
   void MovementKey(ScriptLines& lines, int scanCode, EditorState& st);
   int Pairing(int scanCode);
+  // Which way the text moves when the cursor left the window by d lines or columns.
+  enum class Scroll { Down, Up, Right, Left };
+  // Scrolls the window's text d rows or columns that way and draws the strip it uncovered, st
+  // already holding the new topLine and firstColumn; a window's worth or more is left to the
+  // redraw.
+  void ScrollWindow(const ScriptLines& lines, const EditorState& st, Scroll way, int d);
   void WordLeft(const ScriptLines& lines, EditorState& st);
   void WordRight(const ScriptLines& lines, EditorState& st);
   void LeaveTouchedLine(ScriptLines& lines, EditorState& st);
