@@ -484,6 +484,86 @@ void TerminalWriter::ShiftRow(int row, const Key* want, std::string& out) {
   }
 }
 
+// Where many rows moved sideways alike (the window shifted), the terminal shifts the whole
+// block at once inside left/right margins (DECIC/DECDC), so only what came into view is written.
+void TerminalWriter::BlockShift(const Key* want, std::string& out) {
+  if (!hasMargins_ || caps_.csr.empty()) return;
+  const int rows = std::min(rows_, termRows_);
+  int top = 0, bottom = 0, left = 81, right = 0, spans = 0;
+  for (int r = 1; r <= rows; ++r) {
+    const Key* w = &want[(r - 1) * 80];
+    int a = 1;
+    while (a <= 80 && Shown(r, a) == w[a - 1]) ++a;
+    if (a > 80) continue;
+    int b = 80;
+    while (b > a && Shown(r, b) == w[b - 1]) --b;
+    if (b - a + 1 < 6) continue;
+    ++spans;
+    if (top == 0) top = r;
+    bottom = r;
+    left = std::min(left, a);
+    right = std::max(right, b);
+  }
+  if (spans < 3 || right - left < 8) return;
+
+  // What the shift brings in: the blank most wanted at the block's right edge.
+  const Key defaultBlank = MakeKey(' ', Look{kDefaultColour, kDefaultColour});
+  Key fill = defaultBlank;
+  if (caps_.bce) {
+    int best = 0;
+    for (int r = top; r <= bottom; ++r) {
+      const Key k = want[(r - 1) * 80 + (right - 1)];
+      if (!IsBlankKey(k) || LookOfKey(k).rev || LookOfKey(k).ul) continue;
+      int n = 0;
+      for (int q = top; q <= bottom; ++q) n += want[(q - 1) * 80 + (right - 1)] == k;
+      if (n > best) {
+        best = n;
+        fill = k;
+      }
+    }
+  }
+  auto weight = [&](Key k) { return static_cast<long>(glyph_[GlyphOfKey(k)].size()) + 1; };
+  long bestGain = 0;
+  int bestK = 0;
+  for (int k = -kMaxShift; k <= kMaxShift; ++k) {
+    if (k == 0 || std::abs(k) > right - left) continue;
+    long gain = 0;
+    for (int r = top; r <= bottom; ++r) {
+      const Key* w = &want[(r - 1) * 80];
+      for (int c = left; c <= right; ++c) {
+        const int from = c + k;  // k > 0: content moves left
+        const Key after = (from >= left && from <= right) ? Shown(r, from) : fill;
+        gain += weight(w[c - 1]) * ((after == w[c - 1]) - (Shown(r, c) == w[c - 1]));
+      }
+    }
+    if (gain > bestGain) {
+      bestGain = gain;
+      bestK = k;
+    }
+  }
+  if (bestK == 0 || bestGain < 48) return;
+
+  if (fill != defaultBlank) {
+    PenPlain(out);
+    SetLook(LookOfKey(fill), true, out);
+  } else {
+    PenDefault(out);
+  }
+  fill = FillKey();
+  SetMargins(left, right, out);
+  SetRegion(top, bottom, out);
+  MoveTo(top, left, out);
+  const int k = std::abs(bestK);
+  out += "\033[" + std::to_string(k) + (bestK > 0 ? "'~" : "'}");  // DECDC : DECIC
+  for (int r = top; r <= bottom; ++r) {
+    if (bestK > 0) {
+      for (int c = left; c <= right; ++c) Shown(r, c) = c + k <= right ? Shown(r, c + k) : fill;
+    } else {
+      for (int c = right; c >= left; --c) Shown(r, c) = c - k >= left ? Shown(r, c - k) : fill;
+    }
+  }
+}
+
 void TerminalWriter::WriteRow(int row, const Key* want, std::string& out) {
   for (int c = 1; c <= 80; ++c) {
     const Key w = want[c - 1];
@@ -591,6 +671,7 @@ void TerminalWriter::Frame(Screen& screen, std::string& out) {
   for (const Screen::Move& m : screen.Moves())
     ApplyMove(m.r1, m.c1, m.r2, m.c2, m.rows, want.data(), out);
   screen.ClearMoves();
+  BlockShift(want.data(), out);
   const int rows = std::min(rows_, termRows_);
   std::vector<int> changed;
   for (int r = 1; r <= rows; ++r) {
@@ -636,7 +717,9 @@ void TerminalWriter::Frame(Screen& screen, std::string& out) {
     pen_ = pen;
     penKnown_ = true;
     PutCursor(screen, around);
-    if (around.size() <= direct.size()) {
+    // Colours left as the cursor's row has them are what the next keystroke most likely needs.
+    const size_t credit = afterDirect.pen == pen_ ? 0 : 8;
+    if (around.size() <= direct.size() + credit) {
       out += around;
       return;
     }

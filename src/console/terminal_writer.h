@@ -119,6 +119,7 @@ class TerminalWriter {
   void SetMargins(int left, int right, std::string& out);
   void ApplyMove(int r1, int c1, int r2, int c2, int rows, const Key* want, std::string& out);
   void ShiftRow(int row, const Key* want, std::string& out);
+  void BlockShift(const Key* want, std::string& out);
   void WriteRow(int row, const Key* want, std::string& out);
   void PutCursor(const Screen& screen, std::string& out);
   bool MarginsActive() const {

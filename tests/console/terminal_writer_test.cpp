@@ -202,7 +202,8 @@ void EditorScreen(Console& con, int firstColumn, int topLine, int markerRow) {
 struct FramePair {
   const char* name;
   std::function<void(Console&)> first, second;
-  long budget;  // bytes the second frame may take at most
+  long budget;             // bytes the second frame may take at most
+  long marginBudget = -1;  // the same on a terminal with left/right margins; -1 as budget
 };
 
 const std::vector<FramePair>& Pairs() {
@@ -233,9 +234,9 @@ const std::vector<FramePair>& Pairs() {
        },
        260},
       {"window shifted left a column", [](Console& c) { EditorScreen(c, 1, 1, 4); },
-       [](Console& c) { EditorScreen(c, 2, 1, 4); }, 1000},
+       [](Console& c) { EditorScreen(c, 2, 1, 4); }, 1000, 300},
       {"window shifted right three columns", [](Console& c) { EditorScreen(c, 9, 1, 4); },
-       [](Console& c) { EditorScreen(c, 6, 1, 4); }, 1100},
+       [](Console& c) { EditorScreen(c, 6, 1, 4); }, 1100, 400},
       {"typing at the end of a line",
        [](Console& c) {
          EditorScreen(c, 1, 1, 4);
@@ -338,8 +339,8 @@ TEST(TerminalWriterOnEmulator, EveryPairOfFramesShowsTheGridOnEveryTerminal) {
       // The budgets hold for an 80-column terminal whose erasing takes the colour; others pay
       // for the blanks they must write.
       if (t.cols == 80) {
-        EXPECT_LE(static_cast<long>(out.size()), pair.budget * (caps.bce ? 1 : 3))
-            << Printable(out);
+        const long budget = t.margins && pair.marginBudget >= 0 ? pair.marginBudget : pair.budget;
+        EXPECT_LE(static_cast<long>(out.size()), budget * (caps.bce ? 1 : 3)) << Printable(out);
       }
       for (unsigned char c : out)
         ASSERT_TRUE(c >= 0x20 || c == 0x1B || c == '\r' || c == '\n' || c == '\b' || c == 0x0F ||
