@@ -164,7 +164,15 @@ void History::Note(const ScriptLines& lines, const EditorState& st, ChangeKind k
     Step& top = steps_.back();
     const bool inside = line >= top.line && line + afterCount <= top.line + top.present;
     const bool sameRun = kind == openKind_ && !paused;
-    if (inside && !top.compact && (sameRun || kind == ChangeKind::kOther)) {
+    // Another key joins the group only with the blanks it took off the end of a typed line.
+    bool trimmed = kind == ChangeKind::kOther;
+    for (int i = 0; trimmed && i < afterCount; ++i) {
+      const std::string& was = shadow_[line + i];
+      const std::string& now = lines[line + i];
+      trimmed = now.size() < was.size() && was.compare(0, now.size(), now) == 0 &&
+                was.find_first_not_of(' ', now.size()) == std::string::npos;
+    }
+    if (inside && !top.compact && (sameRun || trimmed)) {
       for (int i = 0; i < afterCount; ++i) shadow_[line + i] = lines[line + i];
       shadowLast_ = LastNonEmpty(shadow_);
       if (kind == ChangeKind::kOther) {

@@ -149,6 +149,30 @@ TEST(Undo, ANewChangeDropsRedoAndAnEmptyHistoryRings) {
   EXPECT_EQ(r.Lines()[1], "one");
 }
 
+// Text pasted from the terminal is one step of its own, also right after typing on its line;
+// the blanks typed at a line's end and dropped when the cursor leaves go with the typing.
+TEST(Undo, APasteIsOneStepOfItsOwn) {
+  LoopRun r;
+  r.Start("A.SPT");
+  r.h.io.Type("ab").Paste("xyz").Type("c");
+  r.Loop();
+  ASSERT_EQ(r.Lines()[1], "abxyzc");
+  r.Keys(kUndo);
+  EXPECT_EQ(r.Lines()[1], "abxyz");
+  r.Keys(kUndo);
+  EXPECT_EQ(r.Lines()[1], "ab");
+  r.h.io.Type("  ").Ext(scan::Down).Ext(scan::Home).Type("two");
+  r.Loop();
+  ASSERT_EQ(r.Lines()[1], "ab");  // the blanks dropped as the cursor left
+  r.Keys(kUndo);
+  EXPECT_EQ(r.Lines()[2], "");
+  r.Keys(kUndo);  // the blanks and their dropping were one step
+  EXPECT_EQ(r.Lines()[1], "ab");
+  EXPECT_EQ(r.Cursor(), std::make_pair(1, 3));
+  r.Keys(kUndo);
+  EXPECT_EQ(r.Lines()[1], "");
+}
+
 // After Ctrl-P the undo key is typed into the line instead.
 TEST(Undo, CtrlZAfterCtrlPIsTypedLiterally) {
   LoopRun r;
