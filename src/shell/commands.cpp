@@ -43,6 +43,32 @@ void Commands::Run(int menu, int item) {
   (this->*row.run)(row);
 }
 
+// ---- The builders of one line from one step ----
+
+void Commands::WriteFileLine(const std::string& keyword, const std::string& title,
+                             std::string& mask) {
+  if (!ChooseFile(title, mask)) return;
+  PlaceLine(keyword + memory.pickedFile);
+  NextLine();
+  EndCommand();
+}
+
+void Commands::WriteFileLine(const std::string& keyword, const std::string& title,
+                             const char* fixedMask) {
+  std::string mask = fixedMask;  // a fresh copy: these pickers always open in the current directory
+  WriteFileLine(keyword, title, mask);
+}
+
+void Commands::WriteEntryLine(const std::string& keyword, const std::string& title,
+                              const std::string& caption, const std::vector<std::string>& entries,
+                              int listUpperBound) {
+  std::string entry;
+  if (!ChooseFromList(title, caption, entries, listUpperBound, entry)) return;
+  PlaceLine(keyword + entry);
+  NextLine();
+  EndCommand();
+}
+
 // ---- Rows whose line is their menu text ----
 
 void Commands::WriteKeyword(const CommandRow& row) {

@@ -152,6 +152,16 @@ class Commands {
   // The end of every command: the mouse pointer hidden, ActionCode 2.
   void EndCommand();
 
+  // ---- The builders of one line from one step ----
+  // keyword and the file chosen under title on mask, the cursor to the next line.
+  void WriteFileLine(const std::string& keyword, const std::string& title, std::string& mask);
+  void WriteFileLine(const std::string& keyword, const std::string& title, const char* fixedMask);
+  // keyword and the entry chosen from a list dialog (see ChooseFromList), the cursor to the next
+  // line.
+  void WriteEntryLine(const std::string& keyword, const std::string& title,
+                      const std::string& caption, const std::vector<std::string>& entries,
+                      int listUpperBound);
+
   // ---- Rows whose line is their menu text ----
   // The keyword and a blank; the user goes on typing after it.
   void WriteKeyword(const CommandRow& row);

@@ -7,10 +7,7 @@
 namespace tessaly {
 
 void Commands::FontDirectory(const CommandRow&) {
-  if (!ChooseFile("Choose Font File", "*.FNT")) return;
-  PlaceLine("FONT " + memory.pickedFile);
-  NextLine();
-  EndCommand();
+  WriteFileLine("FONT ", "Choose Font File", "*.FNT");
 }
 
 void Commands::Textfade(const CommandRow&) {
@@ -34,20 +31,11 @@ void Commands::PrintAt(const CommandRow&) {
 }
 
 void Commands::Style(const CommandRow&) {
-  std::string entry;
-  if (!ChooseFromList(" Style Script Commands ", "|202| Font Style:", FontStyles(), 4, entry)) {
-    return;
-  }
-  PlaceLine("Style " + entry);
-  NextLine();
-  EndCommand();
+  WriteEntryLine("Style ", " Style Script Commands ", "|202| Font Style:", FontStyles(), 4);
 }
 
 void Commands::Scroll(const CommandRow&) {
-  if (!ChooseFile("Choose File To Scroll", "*.TXT")) return;
-  PlaceLine("SCROLL 10,10,300,200," + memory.pickedFile);
-  NextLine();
-  EndCommand();
+  WriteFileLine("SCROLL 10,10,300,200,", "Choose File To Scroll", "*.TXT");
 }
 
 void Commands::UserInputCommand(const CommandRow&) {

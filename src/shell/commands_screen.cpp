@@ -8,31 +8,15 @@
 namespace tessaly {
 
 void Commands::ScreenMode(const CommandRow&) {
-  std::string entry;
-  if (!ChooseFromList(" Choose Screen Mode ", "|404| Set Screen Mode To:", ScreenModes(), 13,
-                      entry)) {
-    return;
-  }
-  PlaceLine(entry);
-  NextLine();
-  EndCommand();
+  WriteEntryLine("", " Choose Screen Mode ", "|404| Set Screen Mode To:", ScreenModes(), 13);
 }
 
 void Commands::Palette(const CommandRow&) {
-  if (!ChooseFile("File Palette", state().PictureMask)) return;
-  PlaceLine("PAL " + memory.pickedFile);
-  NextLine();
-  EndCommand();
+  WriteFileLine("PAL ", "File Palette", state().PictureMask);
 }
 
 void Commands::FillStyle(const CommandRow&) {
-  std::string entry;
-  if (!ChooseFromList(" Choose Fill Style ", "|402| Set Fill Style To:", FillStyles(), 7, entry)) {
-    return;
-  }
-  PlaceLine("Fill " + entry);
-  NextLine();
-  EndCommand();
+  WriteEntryLine("Fill ", " Choose Fill Style ", "|402| Set Fill Style To:", FillStyles(), 7);
 }
 
 // The cursor stays where it was.

@@ -17,10 +17,7 @@ std::string WithSignPosition(int n) {
 
 // SBPlay, XBPlay.
 void Commands::PlayVoc(const CommandRow& row) {
-  if (!ChooseFile("Choose Sound File", "*.VOC")) return;
-  PlaceLine(std::string(row.text) + " " + memory.pickedFile);
-  NextLine();
-  EndCommand();
+  WriteFileLine(std::string(row.text) + " ", "Choose Sound File", "*.VOC");
 }
 
 void Commands::LoopVoc(const CommandRow&) {
@@ -34,17 +31,11 @@ void Commands::LoopVoc(const CommandRow&) {
 }
 
 void Commands::PlayMusic(const CommandRow&) {
-  if (!ChooseFile("Choose Sound File", "*.MUS")) return;
-  PlaceLine("XPlay " + memory.pickedFile);
-  NextLine();
-  EndCommand();
+  WriteFileLine("XPlay ", "Choose Sound File", "*.MUS");
 }
 
 void Commands::PlayCmf(const CommandRow&) {
-  if (!ChooseFile("Choose Sound File", "*.CMF")) return;
-  PlaceLine("CMFPlay " + memory.pickedFile);
-  NextLine();
-  EndCommand();
+  WriteFileLine("CMFPlay ", "Choose Sound File", "*.CMF");
 }
 
 // The cursor on the first blank after the keyword.

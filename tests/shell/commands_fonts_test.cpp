@@ -7,12 +7,7 @@
 namespace tessaly {
 namespace {
 
-using testing::BuilderCase;
-using testing::CancelCase;
-using testing::CommandFixture;
-using testing::kNext;
-using testing::kStartColumn;
-using testing::kStartLine;
+using namespace testing;  // the command fixture, the builder tables and their runners
 
 constexpr int kFonts = 5;  // the menu
 
