@@ -349,8 +349,12 @@ void Console::PumpInput() {
     if (front.kind == InputEvent::Kind::Key) {
       keys_.push_back({front.key, front.shift, front.alt, {}});
     } else if (front.kind == InputEvent::Kind::Paste) {
+      if (observer_) observer_(front);  // before its text moves into the queue
       keys_.push_back({ExtKey(scan::Paste), false, false,
                        PastedText{std::move(front.text), front.replaced, front.tooLong}});
+      pending_.pop_front();
+      found = true;
+      continue;
     } else if (front.kind == InputEvent::Kind::Wheel) {
       if (!mousePresent_) {
         pending_.pop_front();

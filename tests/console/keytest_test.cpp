@@ -44,6 +44,19 @@ TEST(KeyTest, LogsKeysAndMouseEventsUntilAltF1) {
   EXPECT_EQ(h.con.PollKey(), "z");  // the key after Alt+F1 was left alone
 }
 
+// The wheel and a paste show as what they are, not as keys or clicks.
+TEST(KeyTest, LogsTheWheelAndAPaste) {
+  HeadlessConsole h;
+  h.io.Wheel(5, 10, 1).Wheel(6, 11, -1).Paste("one\r\ntwo\nthree?", 1).Paste("x");
+  h.io.Ext(scan::AltF1, false, true);
+  RunKeyTest(h.con);
+  EXPECT_EQ(LogLines(h.screen),
+            (std::vector<std::string>{"WHEEL 5,10 DOWN", "WHEEL 6,11 UP", "PASTE 3L 15B 1?",
+                                      "PASTE 1L 1B", "KEY 0,104 ALT"}));
+  EXPECT_EQ(PasteLogLine(std::string(5000, 'x'), 0, true), "PASTE 1L 5000B LONG");
+  EXPECT_EQ(PasteLogLine("a\n", 0, false), "PASTE 1L 2B");
+}
+
 TEST(KeyTest, LogScrollsKeepingTheLatestAtTheBottom) {
   HeadlessConsole h;
   for (int i = 0; i < 20; ++i) h.io.Key(std::string(1, static_cast<char>('a' + i)));
