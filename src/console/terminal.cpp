@@ -350,6 +350,8 @@ void TerminalBackend::Present(Screen& screen) {
   }
   m.frame.clear();
   m.writer->Frame(screen, m.frame);
+  screen.ClearMoves();
+  for (int r = 1; r <= screen.rows(); ++r) screen.ClearDirty(r);
   if (!m.frame.empty()) WriteAll(m.config.outFd, m.frame.data(), m.frame.size());
 }
 

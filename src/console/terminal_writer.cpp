@@ -604,13 +604,15 @@ void TerminalWriter::WriteRow(int row, const Key* want, std::string& out) {
       std::string& suffix = repCache_[n];  // rep for 'A' n times; its 'A' is the glyph's place
       if (suffix.empty()) suffix = TerminalCaps::Format(caps_.rep, 'A', n);
       const size_t plain = glyph_[GlyphOfKey(w)].size() * (n - 1);
-      if (n >= 2 && changed >= 3 && suffix.size() > 1 && suffix.size() - 1 < plain && end < 80) {
+      // After a repeat the next character's place is not certain on every terminal (libvterm
+      // wraps it), so a repeat must also pay for the move that follows it.
+      if (n >= 2 && changed >= 3 && suffix.size() > 1 && suffix.size() - 1 + 8 < plain &&
+          end < 80) {
         PutGlyph(row, c, w, out);
         if (curRow_ == row && curCol_ == c + 1) {
           out.append(suffix, 1, std::string::npos);
           for (int i = c + 1; i <= end; ++i) Shown(row, i) = w;
-          curCol_ = end + 1;
-          if (MarginsActive() && end == marginRight_) curRow_ = -1;
+          curRow_ = curCol_ = -1;
         }
         c = end;
         continue;
@@ -654,28 +656,28 @@ void TerminalWriter::PutCursor(const Screen& screen, std::string& out) {
   }
 }
 
-void TerminalWriter::Frame(Screen& screen, std::string& out) {
+void TerminalWriter::Frame(const Screen& screen, std::string& out) {
   if (screen.rows() != rows_ || columns_ != 80) {
     rows_ = screen.rows();
     columns_ = 80;
     invalid_ = true;
   }
+  // After a clear, what the console moved since the last frame is no longer on the terminal.
+  const bool cleared = invalid_;
   if (invalid_) {
     FullClear(out);
     invalid_ = false;
-    screen.ClearMoves();
   }
   std::vector<Key> want(static_cast<size_t>(rows_) * 80);
   for (int r = 1; r <= rows_; ++r)
     for (int c = 1; c <= 80; ++c) want[(r - 1) * 80 + (c - 1)] = WantKey(screen.Cell(r, c));
-  for (const Screen::Move& m : screen.Moves())
-    ApplyMove(m.r1, m.c1, m.r2, m.c2, m.rows, want.data(), out);
-  screen.ClearMoves();
+  if (!cleared)
+    for (const Screen::Move& m : screen.Moves())
+      ApplyMove(m.r1, m.c1, m.r2, m.c2, m.rows, want.data(), out);
   BlockShift(want.data(), out);
   const int rows = std::min(rows_, termRows_);
   std::vector<int> changed;
   for (int r = 1; r <= rows; ++r) {
-    screen.ClearDirty(r);
     const Key* w = &want[(r - 1) * 80];
     if (!std::equal(w, w + 80, &Shown(r, 1))) changed.push_back(r);
   }

@@ -55,8 +55,8 @@ class TerminalWriter {
   void Invalidate();
 
   // Appends the bytes that make the terminal show screen (cells and text cursor); nothing when
-  // it already does. Takes the screen's dirty rows and block moves.
-  void Frame(Screen& screen, std::string& out);
+  // it already does. Uses the screen's block moves; the caller clears them afterwards.
+  void Frame(const Screen& screen, std::string& out);
   // Appends a cleared terminal with one line of text at the top left (the "too small" notice).
   void Notice(const std::string& text, std::string& out);
 

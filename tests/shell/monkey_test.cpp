@@ -32,8 +32,10 @@
 #include "console/backend.h"
 #include "console/headless.h"
 #include "console/keys.h"
+#include "console/terminal_writer.h"
 #include "dos/dos.h"
 #include "shell/shell.h"
+#include "support/vterm_check.h"
 
 namespace tessaly {
 namespace {
@@ -500,6 +502,26 @@ void Monkey::RunMonkey(const MonkeyParams& p) {
                        std::to_string(st.lastLine)};
   };
 
+  // Every update also goes through the terminal writer to an emulated xterm (with margins, and
+  // taller than the screen) that must show the grid after each one.
+  TerminalCaps caps;
+  std::string capsError;
+  ASSERT_TRUE(TerminalCaps::Load("xterm-256color", -1, caps, capsError)) << capsError;
+  const int colours = caps.colors;
+  TerminalWriter writer(std::move(caps), WriterOptions{});
+  writer.SetSize(52, 80);
+  writer.SetHasMargins(true);
+  Emulator vt(52, 80);
+  std::string shownWrong;
+  io.OnPresent([&](const Screen& grid) {
+    std::string bytes;
+    writer.Frame(grid, bytes);
+    vt.Feed(bytes);
+    if (!shownWrong.empty()) return;
+    const std::string diff = Differences(grid, vt, colours, false);
+    if (!diff.empty()) shownWrong = diff + "\nafter " + Printable(bytes).substr(0, 2000);
+  });
+
   auto report = [&](const std::string& what) {
     return "seed " + std::to_string(p.seed) + ", chunk " + std::to_string(chunkNo) + " (" +
            std::to_string(in.consumed()) + " events consumed): " + what +
@@ -533,6 +555,7 @@ void Monkey::RunMonkey(const MonkeyParams& p) {
     }
     watchdog.Disarm();
     if (!failure.empty()) FAIL() << report(failure);
+    if (!shownWrong.empty()) FAIL() << report("the terminal shows another screen: " + shownWrong);
 
     // The editor's record, as the program waits for the next key in the editor.
     const ShellState& s = prog->shell.state();
