@@ -404,43 +404,51 @@ void Editor::ScrollWindow(const ScriptLines& lines, const EditorState& st, Scrol
   con_.ShowMouse();
 }
 
+void Editor::FollowCursorLine(const ScriptLines& lines, EditorState& st) {
+  if (st.cursorLine < st.topLine) {
+    const int d = st.topLine - st.cursorLine;
+    st.topLine = st.cursorLine;
+    ScrollWindow(lines, st, Scroll::Down, d);
+  } else if (st.cursorLine > st.topLine + st.height - 1) {
+    const int d = st.cursorLine - st.topLine - st.height + 1;
+    st.topLine = static_cast<int16_t>(st.topLine + d);
+    ScrollWindow(lines, st, Scroll::Up, d);
+  }
+}
+
+void Editor::FollowCursorColumn(const ScriptLines& lines, EditorState& st) {
+  if (st.cursorColumn < st.firstColumn) {
+    const int d = st.firstColumn - st.cursorColumn;
+    st.firstColumn = st.cursorColumn;
+    ScrollWindow(lines, st, Scroll::Right, d);
+  } else if (st.cursorColumn > st.firstColumn + st.width - 1) {
+    const int d = st.cursorColumn - st.firstColumn - st.width + 1;
+    st.firstColumn = static_cast<int16_t>(st.firstColumn + d);
+    ScrollWindow(lines, st, Scroll::Left, d);
+  }
+}
+
 void Editor::MovementKey(ScriptLines& lines, int scanCode, EditorState& st) {
   const int H = st.height, W = st.width;
   const int startLine = st.cursorLine;
   switch (scanCode) {
     case scan::Up:
       st.cursorLine = static_cast<int16_t>(std::max(1, st.cursorLine - Pairing(scanCode)));
-      if (st.cursorLine < st.topLine) {
-        const int d = st.topLine - st.cursorLine;
-        st.topLine = st.cursorLine;
-        ScrollWindow(lines, st, Scroll::Down, d);
-      }
+      FollowCursorLine(lines, st);
       break;
     case scan::Down:
       st.cursorLine = static_cast<int16_t>(std::min(lineCount_, st.cursorLine + Pairing(scanCode)));
-      if (st.cursorLine > st.topLine + H - 1) {
-        const int d = st.cursorLine - st.topLine - H + 1;
-        st.topLine = static_cast<int16_t>(st.topLine + d);
-        ScrollWindow(lines, st, Scroll::Up, d);
-      }
+      FollowCursorLine(lines, st);
       break;
     case scan::Left:
       if (st.cursorColumn <= 1) break;
       st.cursorColumn = static_cast<int16_t>(std::max(1, st.cursorColumn - Pairing(scanCode)));
-      if (st.cursorColumn < st.firstColumn) {
-        const int d = st.firstColumn - st.cursorColumn;
-        st.firstColumn = st.cursorColumn;
-        ScrollWindow(lines, st, Scroll::Right, d);
-      }
+      FollowCursorColumn(lines, st);
       break;
     case scan::Right:
       if (st.cursorColumn >= 256) break;
       st.cursorColumn = static_cast<int16_t>(std::min(255, st.cursorColumn + Pairing(scanCode)));
-      if (st.cursorColumn > st.firstColumn + W - 1) {
-        const int d = st.cursorColumn - st.firstColumn - W + 1;
-        st.firstColumn = static_cast<int16_t>(st.firstColumn + d);
-        ScrollWindow(lines, st, Scroll::Left, d);
-      }
+      FollowCursorColumn(lines, st);
       break;
     case scan::Home: {
       int c = 1 + LeadingSpaces(lines[st.cursorLine]);

@@ -122,6 +122,10 @@ class Editor {
   // already holding the new topLine and firstColumn; a window's worth or more is left to the
   // redraw.
   void ScrollWindow(const ScriptLines& lines, const EditorState& st, Scroll way, int d);
+  // After a cursor key: the window follows the cursor line (or column) that left it, by
+  // scrolling.
+  void FollowCursorLine(const ScriptLines& lines, EditorState& st);
+  void FollowCursorColumn(const ScriptLines& lines, EditorState& st);
   void WordLeft(const ScriptLines& lines, EditorState& st);
   void WordRight(const ScriptLines& lines, EditorState& st);
   void LeaveTouchedLine(ScriptLines& lines, EditorState& st);

@@ -258,46 +258,40 @@ bool Commands::ChooseFromList(const std::string& title, const std::string& capti
   return true;
 }
 
-bool Commands::AskPixelPosition() {
-  NewDialog(7, 7, 13);
-  DialogText[0] = " Pixel Locate ";
+bool Commands::AskNumbers(const std::string& title, std::initializer_list<NumberField> fields) {
+  const int bound = 3 + 2 * static_cast<int>(fields.size());
+  NewDialog(bound, bound, 13);
+  DialogText[0] = title;
   DialogText[1] = "< OK >";
   DialogText[2] = "< CANCEL >";
   DialogText[3] = std::string(14, ' ');
-  DialogText[4] = "{4} Column:";
-  DialogText[5] = " ";
-  DialogText[6] = "{4} Row:";
-  DialogText[7] = " ";
-  DialogResult[4] = std::to_string(memory.PixelX);
-  DialogResult[6] = std::to_string(memory.PixelY);
+  int i = 4;
+  for (const NumberField& f : fields) {
+    DialogText[i] = std::string("{4} ") + f.label;
+    DialogText[i + 1] = " ";
+    DialogResult[i] = std::to_string(*f.value);
+    i += 2;
+  }
   if (!RunDialogArrays()) {
     EndCommand();
     return false;
   }
   TrimResults();
-  memory.PixelX = NumberValue(DialogResult[4]);
-  memory.PixelY = NumberValue(DialogResult[6]);
+  i = 4;
+  for (const NumberField& f : fields) {
+    *f.value = NumberValue(DialogResult[i]);
+    i += 2;
+  }
   state().ActionCode = 2;
   return true;
 }
 
+bool Commands::AskPixelPosition() {
+  return AskNumbers(" Pixel Locate ", {{"Column:", &memory.PixelX}, {"Row:", &memory.PixelY}});
+}
+
 bool Commands::AskNumber() {
-  NewDialog(5, 5, 13);
-  DialogText[0] = " Number Entry ";
-  DialogText[1] = "< OK >";
-  DialogText[2] = "< CANCEL >";
-  DialogText[3] = std::string(14, ' ');
-  DialogText[4] = "{4} Number:";
-  DialogText[5] = " ";
-  DialogResult[4] = std::to_string(memory.EntryNumber);
-  if (!RunDialogArrays()) {
-    EndCommand();
-    return false;
-  }
-  TrimResults();
-  memory.EntryNumber = NumberValue(DialogResult[4]);
-  state().ActionCode = 2;
-  return true;
+  return AskNumbers(" Number Entry ", {{"Number:", &memory.EntryNumber}});
 }
 
 std::string Commands::PickExistingFile(const std::string& title, std::string& mask) {

@@ -10,6 +10,7 @@
 // editor sets up again and redraws), also when the user cancels one of its steps.
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,13 @@ class Commands {
   bool ChooseFromList(const std::string& title, const std::string& caption,
                       const std::vector<std::string>& entries, int listUpperBound,
                       std::string& entry);
+  // A dialog of number fields under title, each opening with its value and setting it when
+  // confirmed (kept as they were when cancelled).
+  struct NumberField {
+    const char* label;
+    int* value;
+  };
+  bool AskNumbers(const std::string& title, std::initializer_list<NumberField> fields);
   // Pixel Locate: sets PixelX and PixelY (kept as they were when cancelled).
   bool AskPixelPosition();
   // Number Entry: sets EntryNumber (kept when cancelled).
