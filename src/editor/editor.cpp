@@ -83,7 +83,7 @@ void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode
     const bool shift = con_.ShiftKeyDown() != 0;
     // The mouse is looked at when no key is waiting; every press is answered or dropped here,
     // or the press counter would keep it and close the next help window at once.
-    if (ExitKey.empty() && con_.MousePresent()) ReadMouse(lines, st);
+    if (ExitKey.empty() && con_.MousePresent()) ReadMouse(st);
     // A cut or a paste made here on the key just read is noted at the next call's start, as a
     // step of its own (the key comes back neutral, so the shell adds nothing to it).
     BlockLogic(lines, ExitKey, shift, st);
@@ -596,7 +596,7 @@ void Editor::ScrollWindow(EditorState& st, int byLines, int byColumns) {
   redrawPending_ = true;
 }
 
-void Editor::ReadMouse(ScriptLines& lines, EditorState& st) {
+void Editor::ReadMouse(EditorState& st) {
   const int T = st.screenTop, L = st.screenLeft, H = st.height, W = st.width;
   int status = 0, count = 0, x = 0, y = 0;
   con_.MouseButtonPresses(1, status, count, x, y);
@@ -640,7 +640,6 @@ void Editor::ReadMouse(ScriptLines& lines, EditorState& st) {
   dragCol_ = col;
   textAt(row, col);
   mouseAct_ = MouseAct::Drag;
-  (void)lines;
 }
 
 void Editor::PerformMouse(ScriptLines& lines, EditorState& st) {

@@ -144,7 +144,7 @@ class Editor {
 
   // The mouse, which the PC editor did not use: a left press in the text places the cursor, a
   // drag from there marks a stream block, the scroll-bar arrows and the wheel scroll.
-  void ReadMouse(ScriptLines& lines, EditorState& st);
+  void ReadMouse(EditorState& st);
   void PerformMouse(ScriptLines& lines, EditorState& st);
   // Moves the window by lines and columns, keeping the cursor on its text where it can.
   void ScrollWindow(EditorState& st, int byLines, int byColumns);
