@@ -7,36 +7,27 @@
 #include <fstream>
 #include <string>
 
+#include "support/need.h"
+#include "support/temp_tree.h"
 #include "support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using tessaly::testing::Eventually;
-using tessaly::testing::HaveTmux;
-using tessaly::testing::Quote;
-using tessaly::testing::ReadFile;
-using tessaly::testing::Row;
-using Tmux = tessaly::testing::TmuxSession;
+using namespace tessaly::testing;  // the tmux session and its helpers
+using Tmux = TmuxSession;
 
+// A temporary tree with SHOWS in it.
 struct Dir {
-  Dir() {
-    std::string pattern = (fs::temp_directory_path() / "tessaly-paste-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    root = pattern;
-    fs::create_directories(root / "SHOWS");
-  }
-  ~Dir() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  fs::path root;
+  tessaly::testing::TempTree tree{"paste"};
+  const fs::path& root = tree.root();
+  Dir() { fs::create_directories(root / "SHOWS"); }
 };
 
 // 20 indented lines pasted in overwrite mode between two lines: nothing re-indented, nothing
 // written over, saved as they were pasted.
 TEST(PasteInTmux, TwentyIndentedLinesAreSavedByteForByte) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TESSALY_NEED(HaveTmux(), "tmux is not installed");
   Dir d;
   const fs::path shows = d.root / "SHOWS";
   std::ofstream(shows / "P.SPT", std::ios::binary) << "FIRST\r\nLAST\r\n";
@@ -69,7 +60,7 @@ TEST(PasteInTmux, TwentyIndentedLinesAreSavedByteForByte) {
 }
 
 TEST(MouseInTmux, WheelClicksAndAMenuTitle) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TESSALY_NEED(HaveTmux(), "tmux is not installed");
   Dir d;
   const fs::path shows = d.root / "SHOWS";
   {

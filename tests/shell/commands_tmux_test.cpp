@@ -18,11 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tessaly::testing::Eventually;
-using tessaly::testing::HaveTmux;
-using tessaly::testing::Quote;
-using tessaly::testing::ReadFile;
-using Tmux = tessaly::testing::TmuxSession;
+using namespace tessaly::testing;  // the tmux session and its helpers
+using Tmux = TmuxSession;
 
 TEST(CommandsInTmux, ShowAtThroughPickerPixelLocateAndEffectThenF10) {
   TESSALY_NEED(HaveTmux(), "tmux is not installed");
@@ -98,10 +95,9 @@ TEST(CommandsInTmux, DosShellRunsTheUsersShellAndGivesTheScreenBack) {
 // The note stands alone on a cleared terminal, in light green on black, whatever the terminal
 // showed before the program started.
 TEST(CommandsInTmux, DosShellNoteOnRowOneOfAClearedScreenInLightGreen) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  std::string pattern = (fs::temp_directory_path() / "tessaly-e2e-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
+  TESSALY_NEED(HaveTmux(), "tmux is not installed");
+  const tessaly::testing::TempTree tree("e2e");
+  const fs::path& root = tree.root();
   fs::create_directories(root / "SHOWS");
 
   Tmux t("tmux-256color", "cmd-note");
@@ -129,18 +125,14 @@ TEST(CommandsInTmux, DosShellNoteOnRowOneOfAClearedScreenInLightGreen) {
   t.Literal("exit");
   t.Keys("Enter");
   ASSERT_TRUE(t.WaitFor("F2=Colors")) << t.Capture();
-
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 // A printer that never ends, on a real terminal: Escape gives up on it, and SIGTERM while it
 // runs ends it too and keeps the edit in a recovery file.
 TEST(CommandsInTmux, APrinterThatHangsIsGivenUpWithEscapeAndEndsOnSigterm) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  std::string pattern = (fs::temp_directory_path() / "tessaly-e2e-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
+  TESSALY_NEED(HaveTmux(), "tmux is not installed");
+  const tessaly::testing::TempTree tree("e2e");
+  const fs::path& root = tree.root();
   fs::create_directories(root / "SHOWS");
   // Each start notes its pid and its parent's (the program), then sleeps for good.
   const fs::path pids = root / "pids";
@@ -187,9 +179,6 @@ TEST(CommandsInTmux, APrinterThatHangsIsGivenUpWithEscapeAndEndsOnSigterm) {
   EXPECT_TRUE(gone(printerPid));
   const std::string kept = ReadFile(root / "SHOWS" / "WORKING.SPT.SAV");
   EXPECT_EQ(kept.substr(0, 9), "KEEP ME\r\n") << kept;
-
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 }  // namespace
