@@ -669,7 +669,16 @@ void Shell::RunInDosbox(const Player& player, const std::string& here,
     request.drives.push_back({letter, dos_.DriveHostDir(letter)});
   request.currentDrive = static_cast<char>(dos_.CurrentDrive());
   request.currentHostDir = here;
-  request.playerHostPath = player.argv[0];
+  // DOSBox is to find the player by this path on a drive: no "." or ".." in it, the directory
+  // as the drives hold it (links resolved), the name as given.
+  std::string host = player.argv[0];
+  const size_t slash = host.rfind('/');
+  if (char* dir = realpath(slash == 0 ? "/" : host.substr(0, slash).c_str(), nullptr)) {
+    const std::string d = dir;
+    free(dir);
+    host = d + (d == "/" ? "" : "/") + host.substr(slash + 1);
+  }
+  request.playerHostPath = host;
   request.arguments.assign(player.argv.begin() + 1, player.argv.end());
   const DosboxPlan plan = PlanDosboxRun(request);
   if (!plan.error.empty()) return fail(plan.error);
