@@ -353,6 +353,98 @@ void PickerControls::DrawButton(int row, int col, const std::string& label, bool
   con_.PrintAt(Ch(221), row, col + static_cast<int>(label.size()) + 3, kDark);
 }
 
+struct PickerControls::MessageBoxRun {
+  PickerControls& controls;
+  std::vector<std::string> labels;
+  std::vector<int> columns;  // where each button starts
+  int buttonRow;
+  int focus = 0;  // 0-based
+
+  int count() const { return static_cast<int>(labels.size()); }
+
+  void Draw() {
+    for (int i = 0; i < count(); ++i)
+      controls.DrawButton(buttonRow, columns[i], labels[i], i == focus);
+  }
+
+  // The pressed look: the previous focus goes back to normal, the button lights up, a short
+  // pause lets the user see it.
+  void Press(int i) {
+    focus = i;
+    Draw();
+    controls.con_.Pause(50, controls.calibration_);
+  }
+
+  // The button whose label starts with the letter, case-blind; -1 for none.
+  int LabelOf(int c) const {
+    for (int i = 0; i < count(); ++i)
+      if (!labels[i].empty() && UpperAscii(labels[i][0]) == UpperAscii(static_cast<char>(c)))
+        return i;
+    return -1;
+  }
+
+  void WaitRelease() {
+    int x, y, b;
+    do {
+      controls.con_.MouseState(x, y, b);
+    } while (b != 0);
+  }
+
+  // One key: the answer (0 for Escape, n for the nth button), or -1 to go on.
+  int KeyStep(int code) {
+    if (code == kTab || code == -scan::Down || code == -scan::Right) {
+      focus = (focus + 1) % count();
+      Draw();
+    } else if (code == -scan::ShiftTab || code == -scan::Up || code == -scan::Left) {
+      focus = (focus + count() - 1) % count();
+      Draw();
+    } else if (code == kEnter) {
+      return focus + 1;
+    } else if (code == ' ') {
+      Press(focus);
+      return focus + 1;
+    } else if (code == kEscape) {
+      return 0;
+    } else if (code > 32 && code < 256) {
+      const int i = LabelOf(code);
+      if (i >= 0) {
+        Press(i);
+        return i + 1;
+      }
+    } else if (code < 0) {
+      const char letter = AltLetterOf(-code);
+      const int i = letter ? LabelOf(static_cast<unsigned char>(letter)) : -1;
+      if (i >= 0) {
+        focus = i;
+        Draw();
+        return i + 1;
+      }
+    }
+    return -1;
+  }
+
+  // One look at the mouse: the right button is Escape, a left press on a button answers it;
+  // -1 to go on.
+  int MouseStep() {
+    int x, y, b;
+    controls.con_.MouseState(x, y, b);
+    const int row = y / Console::kCellHeight + 1, col = x / Console::kCellWidth + 1;
+    if (b == 2) {
+      WaitRelease();
+      return 0;
+    }
+    if (b != 1 || row != buttonRow) return -1;
+    for (int i = 0; i < count(); ++i) {
+      if (col >= columns[i] && col <= columns[i] + static_cast<int>(labels[i].size()) + 3) {
+        Press(i);
+        WaitRelease();
+        return i + 1;
+      }
+    }
+    return -1;
+  }
+};
+
 int PickerControls::MessageBox(const std::string& message, const std::string& label1,
                                const std::string& label2, const std::string& label3) {
   // Discard whatever was typed ahead: the box must be answered on purpose.
@@ -387,86 +479,16 @@ int PickerControls::MessageBox(const std::string& message, const std::string& la
   con_.PaintRect(t + 5, L + 2, t + 5, L + w + 3, kShadow);
   con_.PrintAt(text, t + 1, L + lay.messageColumn, kNormal);
 
-  const int count = static_cast<int>(labels.size());
-  const int buttonRow = t + 3;
-  int focus = 0;  // 0-based
-  auto draw = [&]() {
-    for (int i = 0; i < count; ++i)
-      DrawButton(buttonRow, L + lay.buttonColumns[i], labels[i], i == focus);
-  };
-  // The pressed look: the previous focus goes back to normal, the button lights up, a short
-  // pause lets the user see it.
-  auto press = [&](int i) {
-    focus = i;
-    draw();
-    con_.Pause(50, calibration_);
-  };
-  auto labelOf = [&](int c) {
-    for (int i = 0; i < count; ++i)
-      if (!labels[i].empty() && UpperAscii(labels[i][0]) == UpperAscii(static_cast<char>(c)))
-        return i;
-    return -1;
-  };
-  auto waitRelease = [&]() {
-    int x, y, b;
-    do {
-      con_.MouseState(x, y, b);
-    } while (b != 0);
-  };
-  draw();
-
+  MessageBoxRun run{*this, labels, {}, t + 3};
+  for (size_t i = 0; i < labels.size(); ++i) run.columns.push_back(L + lay.buttonColumns[i]);
+  run.Draw();
   int result = -1;
   while (result < 0) {
     const std::string k = con_.PollKey();
     if (!k.empty()) {
-      const int code = KeyCodeOf(k);
-      if (code == kTab || code == -scan::Down || code == -scan::Right) {
-        focus = (focus + 1) % count;
-        draw();
-      } else if (code == -scan::ShiftTab || code == -scan::Up || code == -scan::Left) {
-        focus = (focus + count - 1) % count;
-        draw();
-      } else if (code == kEnter) {
-        result = focus + 1;
-      } else if (code == ' ') {
-        press(focus);
-        result = focus + 1;
-      } else if (code == kEscape) {
-        result = 0;
-      } else if (code > 32 && code < 256) {
-        const int i = labelOf(code);
-        if (i >= 0) {
-          press(i);
-          result = i + 1;
-        }
-      } else if (code < 0) {
-        const char letter = AltLetterOf(-code);
-        const int i = letter ? labelOf(static_cast<unsigned char>(letter)) : -1;
-        if (i >= 0) {
-          focus = i;
-          draw();
-          result = i + 1;
-        }
-      }
-      continue;
-    }
-    if (!con_.MousePresent()) continue;
-    int x, y, b;
-    con_.MouseState(x, y, b);
-    const int row = y / Console::kCellHeight + 1, col = x / Console::kCellWidth + 1;
-    if (b == 2) {
-      waitRelease();
-      result = 0;
-    } else if (b == 1 && row == buttonRow) {
-      for (int i = 0; i < count; ++i) {
-        const int c0 = L + lay.buttonColumns[i];
-        if (col >= c0 && col <= c0 + static_cast<int>(labels[i].size()) + 3) {
-          press(i);
-          waitRelease();
-          result = i + 1;
-          break;
-        }
-      }
+      result = run.KeyStep(KeyCodeOf(k));
+    } else if (con_.MousePresent()) {
+      result = run.MouseStep();
     }
   }
 

@@ -96,6 +96,8 @@ class PickerControls {
   int32_t calibration() const { return calibration_; }
 
  private:
+  // One run of MessageBox: its buttons, the focus, and a step for each key and mouse look.
+  struct MessageBoxRun;
   void DrawButton(int row, int col, const std::string& label, bool focused);
 
   Console& con_;
