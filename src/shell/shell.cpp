@@ -708,18 +708,34 @@ void Shell::RunInDosbox(const Player& player, const std::string& here,
   con_.Suspend();
   con_.NoteOnTerminal("Running the show in DOSBox: close its window to return",
                       Console::MakeAttr(10, 0));
-  // DOSBox runs in the show's directory, as the player would.
-  char cwd[4096];
-  const bool haveCwd = getcwd(cwd, sizeof cwd) != nullptr;
+  // DOSBox runs in the show's directory, as the player would. Our configuration goes and the
+  // directory comes back on every way out, a hang-up included.
+  struct Cleanup {
+    const std::string& conf;
+    char cwd[4096];
+    bool haveCwd;
+    explicit Cleanup(const std::string& c) : conf(c), haveCwd(getcwd(cwd, sizeof cwd) != nullptr) {}
+    ~Cleanup() {
+      unlink(conf.c_str());
+      if (haveCwd && chdir(cwd) != 0) { /* the drive mapping holds absolute paths */
+      }
+    }
+  };
   ProgramResult r;
-  if (chdir(here.c_str()) != 0) {
-    r.startError = errno;
-  } else {
-    r = runners_.interactive(argv, {}, {});
-    if (haveCwd && chdir(cwd) != 0) { /* the drive mapping holds absolute paths */
+  {
+    Cleanup cleanup(conf);
+    if (chdir(here.c_str()) != 0) {
+      r.startError = errno;
+    } else {
+      // The terminal hanging up, or a request to end, stops DOSBox and ends this program the
+      // usual way (InputClosed); the hand-over file stays for the next start. Taking the key ""
+      // takes none: it only looks at the input source, which says so.
+      r = runners_.interactive(argv, {}, [this] {
+        con_.TakeQueuedKey("");
+        return false;
+      });
     }
   }
-  unlink(conf.c_str());
   if (r.Succeeded()) {
     // Back as a new start would be: the same command line, and the hand-over file as the
     // player left it.

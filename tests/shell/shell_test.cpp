@@ -1042,7 +1042,7 @@ class DosPlayerTest : public ShellTest {
       errno = ENOEXEC;
     });
     r.shell.runners().interactive = [this, status](const std::vector<std::string>& argv,
-                                                   const EnvAdditions&, const WaitCheck&) {
+                                                   const EnvAdditions&, const WaitCheck& check) {
       DosboxCall& c = dosbox_;
       ++c.calls;
       c.argv = argv;
@@ -1053,6 +1053,10 @@ class DosPlayerTest : public ShellTest {
       c.suspendsThen = run_->h.io.suspends();
       c.resumesThen = run_->h.io.resumes();
       c.notes = run_->h.io.notes().size();
+      // As the real wait does: the check is looked at while the program runs (and, where the
+      // test asks, after a while).
+      if (hangUpWhileRunning_) run_->h.io.WaitForInput(100);
+      if (check && check()) ADD_FAILURE() << "the check gave up";
       ProgramResult result;
       if (status < 0) {
         result.startError = ENOENT;
@@ -1069,6 +1073,7 @@ class DosPlayerTest : public ShellTest {
 
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
   DosboxCall dosbox_;
+  bool hangUpWhileRunning_ = false;
 };
 
 TEST_F(DosPlayerTest, MzPlayerWithTheExecuteBitRunsInDosboxAndTheProgramStartsAgain) {
@@ -1208,6 +1213,18 @@ TEST_F(ShellTest, PlayerNameNotOnPathIsNotFound) {
   StartAndLoop(r);
   EXPECT_NE(Row(25).find("Player not started: no-such-player-here not found"), std::string::npos)
       << Row(25);
+}
+
+TEST_F(DosPlayerTest, AHangUpWhileDosboxRunsEndsTheProgramAndKeepsTheHandOverFile) {
+  WriteDosProgram(Path("KV4.EXE"));
+  Run& r = StartDos("", 0);
+  r.h.io.Type("A").Ext(scan::F10).Wait(1).HangUp();
+  hangUpWhileRunning_ = true;
+  EXPECT_THROW(StartAndLoop(r), InputClosed);
+  EXPECT_EQ(dosbox_.calls, 1);
+  EXPECT_FALSE(Exists(dosbox_.argv.back()));  // our configuration is gone
+  EXPECT_TRUE(Exists(Path("A_TEMP.$$$")));    // the next start resumes there
+  EXPECT_EQ(ReadFile(Path("WORKING.SPT")), "A\r\n\r\n");
 }
 
 }  // namespace
