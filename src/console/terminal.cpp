@@ -190,6 +190,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(const TerminalConfig& con
   impl->signals.haveSaved = tcgetattr(config.outFd, &impl->signals.saved) == 0;
   WriterOptions wo;
   wo.mono = config.mono;
+  wo.glyphs = config.codeset.empty() ? GlyphSet::kUtf8 : GlyphSetOf(config.codeset);
   impl->writer = std::make_unique<TerminalWriter>(std::move(caps), wo);
   if (pipe2(impl->pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     impl->pipe[0] = impl->pipe[1] = -1;
@@ -523,12 +524,17 @@ void TerminalBackend::SleepMs(int ms) {
 
 int RunOnTerminal(const TerminalConfig& config, const ConsoleOptions& options,
                   const std::function<int(Console&, TerminalBackend&)>& body) {
+  // The terminal shows the user's character set, whatever the program uses inside.
+  setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  const std::string userCodeset = codeset ? codeset : "";
   if (!UseUtf8Locale()) {
     fprintf(stderr, "tessaly: no UTF-8 locale is available; the screen may show wrong glyphs\n");
   }
   std::string error;
   TerminalConfig c = config;
   c.mono = c.mono || options.monitorType == 1;
+  if (c.codeset.empty()) c.codeset = userCodeset;
   std::unique_ptr<TerminalBackend> term = TerminalBackend::Open(c, error);
   if (!term) {
     fprintf(stderr, "%s\n", error.c_str());

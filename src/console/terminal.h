@@ -32,6 +32,7 @@ struct TerminalConfig {
   bool quiet = false;          // no bell for refused characters either
   bool handleSignals = true;   // restore the terminal on fatal signals; note hang-ups
   bool mono = false;           // the monochrome look whatever the terminal's colours
+  std::string codeset;         // the character set the terminal shows; "" UTF-8
 };
 
 class TerminalBackend : public Display, public InputSource {

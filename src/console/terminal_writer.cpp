@@ -1,6 +1,7 @@
 #include "console/terminal_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,35 @@ int AnsiOf(int pc) {
   return (pc & 0xA) | ((pc & 1) << 2) | ((pc & 4) >> 2);
 }
 
-constexpr int kMaxShift = 16;  // the widest sideways shift looked for in a row
+constexpr int kMaxShift = 16;
+
+// For each code page 437 byte, the character of the VT100 line-drawing set that draws it (' ':
+// none): frames (double lines as single ones), shades and a few symbols. Only characters of
+// the DEC special graphics set are used: other sets differ from terminal to terminal.
+constexpr char kLineDrawing[257] =
+    "    `                           "  // 00..1F: diamond
+    "                                "  // 20..3F
+    "                                "  // 40..5F
+    "                                "  // 60..7F
+    "                            }   "  // 80..9F: pound
+    "                aaaxuuukkuxkjjjk"  // A0..BF: shades, frames
+    "mvwtqnttmlvwtqnvvwwmmllnnjl     "  // C0..DF: frames
+    "   {             gzy    f~~     "  // E0..FF: pi, plus-minus, >=, <=, degree, bullets
+    ;
+static_assert(sizeof kLineDrawing == 257);
+
+// The nearest ASCII character of every code page 437 byte.
+constexpr char kAsciiStandIn[257] =
+    " oov****#oomfdd*><|!PS-|^v><L-^v"   // 00..1F
+    " !\"#$%&'()*+,-./0123456789:;<=>?"  // 20..3F
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"  // 40..5F
+    "`abcdefghijklmnopqrstuvwxyz{|}~^"   // 60..7F
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"   // 80..9F
+    "aiounNao?--24!<>###|++++++|+++++"   // A0..BF
+    "++++-++++++++=+++++++++++++#_##\""  // C0..DF
+    "aBGpSsutFOOd8fen=+><||/~o..vn2# "   // E0..FF
+    ;
+static_assert(sizeof kAsciiStandIn == 257);
 
 // DECSET/DECRST 69: left/right margin mode; DECSLRM sets the margins while it is on.
 constexpr char kMarginModeOn[] = "\033[?69h";
@@ -30,6 +59,8 @@ TerminalWriter::TerminalWriter(TerminalCaps caps, WriterOptions options)
     : caps_(std::move(caps)), keyOf_(65536) {
   colours_ = caps_.colors;
   mono_ = options.mono || colours_ < 8;
+  glyphs_ = options.glyphs;
+  sgr0EndsAcs_ = !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos;
   // Moves that could scroll or wrap wrongly are left out where the entry cannot say them.
   if (caps_.cud.empty() || caps_.cuu.empty()) caps_.vpa.clear();
   const std::string probe = TerminalCaps::Format(caps_.rep, 'A', 3);
@@ -55,13 +86,28 @@ TerminalWriter::Look TerminalWriter::LookOfKey(Key k) {
 }
 
 void TerminalWriter::BuildTables() {
+  // The line-drawing set: which of its characters the terminal has, and as what.
+  std::string acsOf(128, '\0');
+  if (!caps_.smacs.empty() && !caps_.rmacs.empty())
+    for (size_t i = 0; i + 1 < caps_.acsc.size(); i += 2)
+      acsOf[static_cast<unsigned char>(caps_.acsc[i]) & 0x7F] = caps_.acsc[i + 1];
   for (int b = 0; b < 256; ++b) {
     blank_[b] = b == 0 || b == ' ' || b == 255;
+    acs_[b] = false;
     glyph_[b].clear();
     if (blank_[b]) {
       glyph_[b] = " ";
-    } else {
+    } else if (glyphs_ == GlyphSet::kUtf8) {
       AppendUtf8(glyph_[b], Cp437ToUnicode(static_cast<uint8_t>(b)));
+    } else if (const char line = kLineDrawing[b]; line != ' ' && acsOf[line & 0x7F] != '\0') {
+      glyph_[b] = std::string(1, acsOf[line & 0x7F]);
+      acs_[b] = true;
+    } else if (const char32_t u = Cp437ToUnicode(static_cast<uint8_t>(b));
+               (u >= 0x20 && u < 0x7F) ||
+               (glyphs_ == GlyphSet::kLatin1 && u >= 0xA1 && u <= 0xFF)) {
+      glyph_[b] = std::string(1, static_cast<char>(u));
+    } else {
+      glyph_[b] = std::string(1, kAsciiStandIn[b]);
     }
   }
   for (int attr = 0; attr < 256; ++attr) {
@@ -110,10 +156,20 @@ void TerminalWriter::Invalidate() {
   marginRight_ = 80;
   cursorShown_ = -1;
   shapeShown_ = -1;
+  acsOn_ = false;  // the clear's attribute reset also ends the line-drawing set
 }
 
 std::string TerminalWriter::StartString() const {
-  return caps_.smcup;
+  return caps_.smcup + (glyphs_ == GlyphSet::kUtf8 ? std::string() : caps_.enacs);
+}
+
+GlyphSet GlyphSetOf(const std::string& codeset) {
+  std::string c;
+  for (char ch : codeset)
+    if (ch != '-' && ch != '_') c += static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+  if (c == "UTF8") return GlyphSet::kUtf8;
+  if (c == "ISO88591" || c == "ISO885915" || c == "LATIN1") return GlyphSet::kLatin1;
+  return GlyphSet::kAscii;
 }
 
 std::string TerminalWriter::RestoreString() const {
@@ -122,6 +178,7 @@ std::string TerminalWriter::RestoreString() const {
   r += TerminalCaps::Format(caps_.csr, 0, termRows_ - 1);
   r += caps_.se;
   r += caps_.sgr0;
+  if (glyphs_ != GlyphSet::kUtf8) r += caps_.rmacs;
   r += caps_.cnorm;
   r += caps_.rmcup;
   return r;
@@ -173,7 +230,7 @@ void TerminalWriter::SetLook(const Look& want, bool blankOnly, std::string& out)
                      (pen_.fg != kDefaultColour && t.fg == kDefaultColour) ||
                      (pen_.bg != kDefaultColour && t.bg == kDefaultColour);
   if (reset) {
-    out += caps_.sgr0;
+    Sgr0(out);
     pen_ = Look{};
     pen_.fg = pen_.bg = kDefaultColour;
     penKnown_ = true;
@@ -191,16 +248,21 @@ void TerminalWriter::SetLook(const Look& want, bool blankOnly, std::string& out)
   pen_ = t;
 }
 
+void TerminalWriter::Sgr0(std::string& out) {
+  out += caps_.sgr0;
+  if (sgr0EndsAcs_) acsOn_ = false;
+}
+
 void TerminalWriter::PenDefault(std::string& out) {
   if (penKnown_ && pen_ == Look{kDefaultColour, kDefaultColour}) return;
-  out += caps_.sgr0;
+  Sgr0(out);
   pen_ = Look{kDefaultColour, kDefaultColour};
   penKnown_ = true;
 }
 
 void TerminalWriter::PenPlain(std::string& out) {
   if (penKnown_ && !pen_.rev && !pen_.ul) return;
-  out += caps_.sgr0;
+  Sgr0(out);
   pen_ = Look{};
   pen_.fg = pen_.bg = kDefaultColour;
   penKnown_ = true;
@@ -291,7 +353,7 @@ void TerminalWriter::MoveTo(int row, int col, std::string& out) {
       const Look l = LookOfKey(k);
       const bool fits =
           IsBlankKey(k) ? l.bg == pen_.bg && l.rev == pen_.rev && l.ul == pen_.ul : l == pen_;
-      if (!fits) ok = false;
+      if (!fits || acs_[GlyphOfKey(k)] != acsOn_) ok = false;
       bytes += glyph_[GlyphOfKey(k)].size();
     }
     if (ok && bytes < static_cast<size_t>(cost)) {
@@ -313,6 +375,10 @@ void TerminalWriter::PutGlyph(int row, int col, Key want, std::string& out) {
     SetMargins(1, termColumns_, out);
   MoveTo(row, col, out);
   SetLook(LookOfKey(want), IsBlankKey(want), out);
+  if (acs_[GlyphOfKey(want)] != acsOn_) {
+    out += acsOn_ ? caps_.rmacs : caps_.smacs;
+    acsOn_ = !acsOn_;
+  }
   out += glyph_[GlyphOfKey(want)];
   Shown(row, col) = want;
   ++curCol_;
@@ -626,7 +692,7 @@ void TerminalWriter::WriteRow(int row, const Key* want, std::string& out) {
 
 void TerminalWriter::FullClear(std::string& out) {
   if (!penKnown_ || !(pen_ == Look{kDefaultColour, kDefaultColour})) {
-    out += caps_.sgr0;
+    Sgr0(out);
     pen_ = Look{kDefaultColour, kDefaultColour};
     penKnown_ = true;
   }
@@ -711,6 +777,7 @@ void TerminalWriter::Frame(const Screen& screen, std::string& out) {
   if (curRow_ > 0 && penKnown_) {
     const int row = curRow_, col = curCol_;
     const Look pen = pen_;
+    const bool acs = acsOn_;
     around += caps_.sc;
     drawRows(around, cursorRow);
     around += caps_.rc;
@@ -718,6 +785,7 @@ void TerminalWriter::Frame(const Screen& screen, std::string& out) {
     curCol_ = col;
     pen_ = pen;
     penKnown_ = true;
+    acsOn_ = acs;  // the restore takes the character set back too
     PutCursor(screen, around);
     // Colours left as the cursor's row has them are what the next keystroke most likely needs.
     const size_t credit = afterDirect.pen == pen_ ? 0 : 8;
@@ -731,8 +799,9 @@ void TerminalWriter::Frame(const Screen& screen, std::string& out) {
 }
 
 TerminalWriter::State TerminalWriter::Save() const {
-  return State{shown_,        curRow_,    curCol_,     penKnown_,    pen_,         regionTop_,
-               regionBottom_, marginsOn_, marginLeft_, marginRight_, cursorShown_, shapeShown_};
+  return State{shown_,       curRow_,       curCol_,    penKnown_,   pen_,
+               regionTop_,   regionBottom_, marginsOn_, marginLeft_, marginRight_,
+               cursorShown_, shapeShown_,   acsOn_};
 }
 
 void TerminalWriter::Load(const State& s) {
@@ -748,6 +817,7 @@ void TerminalWriter::Load(const State& s) {
   marginRight_ = s.marginRight;
   cursorShown_ = s.cursorShown;
   shapeShown_ = s.shapeShown;
+  acsOn_ = s.acsOn;
 }
 
 void TerminalWriter::Notice(const std::string& text, std::string& out) {

@@ -37,8 +37,17 @@ struct TerminalCaps {
   static std::string Format(const std::string& cap, int p1, int p2 = 0);
 };
 
+// How glyphs reach the terminal: as UTF-8, or in a locale of one byte per character, where
+// frame and block characters go through the terminal's line-drawing set and the rest as the
+// nearest character of the set (Latin-1) or an ASCII stand-in.
+enum class GlyphSet { kUtf8, kLatin1, kAscii };
+
+// The glyph set for a locale's character set name (nl_langinfo(CODESET)).
+GlyphSet GlyphSetOf(const std::string& codeset);
+
 struct WriterOptions {
   bool mono = false;  // the monochrome look (also chosen where the terminal has < 8 colours)
+  GlyphSet glyphs = GlyphSet::kUtf8;
 };
 
 class TerminalWriter {
@@ -70,6 +79,11 @@ class TerminalWriter {
   std::string StartString() const;
   std::string RestoreString() const;
 
+  // The bytes that draw a code page 437 character, and whether they are of the line-drawing
+  // set (for tests of what a terminal shows).
+  const std::string& GlyphBytes(uint8_t ch) const { return glyph_[ch]; }
+  bool DrawnWithLineDrawing(uint8_t ch) const { return acs_[ch]; }
+
   bool SixteenColours() const { return colours_ >= 16; }
   bool Mono() const { return mono_; }
 
@@ -95,6 +109,7 @@ class TerminalWriter {
     bool marginsOn;
     int marginLeft, marginRight;
     int cursorShown, shapeShown;
+    bool acsOn;
   };
   State Save() const;
   void Load(const State& s);
@@ -112,6 +127,7 @@ class TerminalWriter {
   void SetLook(const Look& look, bool blankOnly, std::string& out);
   void PenPlain(std::string& out);    // no attributes that erasing might carry
   void PenDefault(std::string& out);  // the terminal's own colours, no attributes
+  void Sgr0(std::string& out);
   void MoveTo(int row, int col, std::string& out);
   int MoveCost(int row, int col, std::string* out);
   void PutGlyph(int row, int col, Key want, std::string& out);
@@ -131,6 +147,7 @@ class TerminalWriter {
 
   TerminalCaps caps_;
   bool mono_ = false;
+  GlyphSet glyphs_ = GlyphSet::kUtf8;
   int colours_ = 0;
   [[maybe_unused]] bool utf8_ = true;  // read once the locale decides the glyphs
   bool hasMargins_ = false;
@@ -153,6 +170,9 @@ class TerminalWriter {
   std::vector<Key> keyOf_;  // every grid cell's look, by the cell's 16 bits
   bool blank_[256];
   std::string glyph_[256];
+  bool acs_[256] = {};  // drawn from the line-drawing set
+  bool acsOn_ = false;  // the line-drawing set is selected
+  bool sgr0EndsAcs_ = false;
   std::vector<std::string> cupCache_, cufCache_, cubCache_, hpaCache_, vpaCache_, cudCache_,
       cuuCache_, echCache_, dchCache_, ichCache_, repCache_, setafCache_, setabCache_;
   bool repSplits_ = false;  // rep prints its character first, so a glyph of ours can lead it

@@ -278,3 +278,156 @@ TEST(TerminalWriterOnEmulator, RandomFramesStayInStep) {
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// What the VT100 line-drawing characters look like on the emulator.
+char32_t LineDrawingGlyph(char c) {
+  switch (c) {
+    case 'j': return U'┘';
+    case 'k': return U'┐';
+    case 'l': return U'┌';
+    case 'm': return U'└';
+    case 'n': return U'┼';
+    case 'q': return U'─';
+    case 't': return U'├';
+    case 'u': return U'┤';
+    case 'v': return U'┴';
+    case 'w': return U'┬';
+    case 'x': return U'│';
+    default: return 0;
+  }
+}
+
+// In a locale of one byte per character, frames go through the terminal's line-drawing set
+// (double lines as single ones) and the rest as its nearest character, never as UTF-8.
+TEST(TerminalWriterOnEmulator, FramesThroughTheLineDrawingSetOutsideUtf8) {
+  struct Cell {
+    uint8_t cp437;
+    char32_t ascii;   // shown in an ASCII locale
+    char32_t latin1;  // shown in a Latin-1 locale
+  };
+  const Cell cells[] = {
+      {0xC4, U'─', U'─'}, {0xB3, U'│', U'│'}, {0xDA, U'┌', U'┌'}, {0xD9, U'┘', U'┘'},
+      {0xCD, U'─', U'─'}, {0xBA, U'│', U'│'}, {0xC9, U'┌', U'┌'}, {0xCE, U'┼', U'┼'},
+      {0x82, U'e', U'é'}, {0x9A, U'U', U'Ü'}, {0xE1, U'B', U'ß'}, {'A', U'A', U'A'},
+      {0x18, U'^', U'^'}, {0xFB, U'v', U'v'},
+  };
+  for (const char* term : {"xterm-256color", "tmux-256color", "linux", "vt100"}) {
+    for (GlyphSet set : {GlyphSet::kAscii, GlyphSet::kLatin1}) {
+      SCOPED_TRACE(std::string(term) + (set == GlyphSet::kAscii ? " ASCII" : " Latin-1"));
+      TerminalCaps caps;
+      std::string error;
+      ASSERT_TRUE(TerminalCaps::Load(term, -1, caps, error)) << error;
+      TerminalWriter writer(caps, WriterOptions{false, set});
+      writer.SetSize(25, 80);
+      Screen screen(25);
+      HeadlessBackend io;
+      Console con(screen, io, io);
+      EditorScreen(con, 1, 1, 4);
+      con.DrawBox(8, 20, 14, 60, 2, 0x70);
+      for (size_t i = 0; i < std::size(cells); ++i)
+        screen.SetCell(10, static_cast<int>(22 + 2 * i),
+                       static_cast<uint16_t>(cells[i].cp437 | (0x70 << 8)));
+      std::string out = writer.StartString();
+      writer.Frame(screen, out);
+      // Latin-1 bytes are fed as the UTF-8 the terminal would show them as.
+      std::string fed;
+      for (unsigned char c : out) {
+        ASSERT_FALSE(set == GlyphSet::kAscii && c >= 0x80) << "a byte above ASCII";
+        AppendUtf8(fed, c);
+      }
+      Emulator vt(25, 80);
+      vt.Feed(fed);
+      for (size_t i = 0; i < std::size(cells); ++i) {
+        const char32_t got = vt.Cell(10, static_cast<int>(22 + 2 * i)).chars[0];
+        const char32_t want = set == GlyphSet::kAscii ? cells[i].ascii : cells[i].latin1;
+        // A terminal whose entry has no line-drawing set gets ASCII stand-ins instead.
+        const bool standIn = caps.acsc.empty() && got < 0x80 && want > 0x2500;
+        EXPECT_TRUE(got == want || standIn) << "cell " << i << ": " << static_cast<uint32_t>(got)
+                                            << " for " << static_cast<uint32_t>(want);
+      }
+      // The window's frame corner and the dialog's double frame.
+      EXPECT_EQ(vt.Cell(8, 20).chars[0], caps.acsc.empty() ? U'+' : U'┌');
+      EXPECT_EQ(vt.Cell(4, 1).chars[0], caps.acsc.empty() ? U'|' : U'│');
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// The glyph the emulator shows for what the writer sends in a one-byte locale.
+char32_t ShownOutsideUtf8(uint8_t ch, const void* context) {
+  const auto& w = *static_cast<const TerminalWriter*>(context);
+  const char b = w.GlyphBytes(ch)[0];
+  if (w.DrawnWithLineDrawing(ch)) {
+    switch (b) {
+      case '`': return U'◆';
+      case 'a': return U'▒';
+      case 'f': return U'°';
+      case 'g': return U'±';
+      case 'y': return U'⩽';  // libvterm's forms of <= and >=
+      case 'z': return U'⩾';
+      case '{': return U'π';
+      case '}': return U'£';
+      case '~': return U'·';
+      default: return LineDrawingGlyph(b);
+    }
+  }
+  return static_cast<unsigned char>(b);
+}
+
+// Random frames in an ASCII locale: the line-drawing set is switched on and off in step with
+// colour resets and cursor saves.
+TEST(TerminalWriterOnEmulator, RandomFramesOutsideUtf8StayInStep) {
+  for (const char* term : {"xterm-256color", "tmux-256color", "linux"}) {
+    SCOPED_TRACE(term);
+    TerminalCaps caps;
+    std::string error;
+    ASSERT_TRUE(TerminalCaps::Load(term, -1, caps, error)) << error;
+    TerminalWriter writer(caps, WriterOptions{false, GlyphSet::kAscii});
+    writer.SetSize(25, 80);
+    Emulator vt(25, 80);
+    Screen screen(25);
+    HeadlessBackend io;
+    Console con(screen, io, io);
+    vt.Feed(writer.StartString());
+    uint32_t seed = 777;
+    auto rnd = [&](int n) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    EditorScreen(con, 1, 1, 4);
+    for (int step = 0; step < 200; ++step) {
+      const int r1 = 1 + rnd(25), c1 = 1 + rnd(80);
+      switch (rnd(4)) {
+        case 0:
+          con.DrawBox(r1, c1, std::min(25, r1 + 3), std::min(80, c1 + 10), 1 + rnd(2), rnd(256));
+          break;
+        case 1: con.ScrollRectUp(4, 2, 23, 79, 1); break;
+        case 2: EditorScreen(con, 1 + rnd(10), 1 + rnd(50), 4 + rnd(20)); break;
+        default: {
+          std::string s;
+          for (int i = rnd(20); i >= 0; --i) s += static_cast<char>(rnd(256));
+          con.PrintAt(s, r1, c1, rnd(256));
+        }
+      }
+      con.Locate(1 + rnd(25), 1 + rnd(80), rnd(2), 6, 7);
+      std::string out;
+      writer.Frame(screen, out);
+      screen.ClearMoves();
+      for (unsigned char c : out) ASSERT_LT(c, 0x80) << "step " << step;
+      vt.Feed(out);
+      ASSERT_EQ(Differences(screen, vt, caps.colors, false, true, &ShownOutsideUtf8, &writer), "")
+          << "step " << step << ": " << Printable(out);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessaly

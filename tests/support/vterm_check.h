@@ -69,11 +69,17 @@ struct Expected {
 };
 
 // What a grid cell must look like on a terminal of the given colours.
-inline Expected Want(uint16_t cell, int colours, bool mono) {
+// The glyph a terminal shows for a code page 437 character; by default its Unicode form.
+using GlyphOf = char32_t (*)(uint8_t ch, const void* context);
+
+inline Expected Want(uint16_t cell, int colours, bool mono, GlyphOf glyphOf = nullptr,
+                     const void* context = nullptr) {
   const int ch = cell & 0xFF, attr = cell >> 8;
   const int fg = attr & 15, bg = (attr >> 4) & 7;
   Expected e;
-  e.glyph = (ch == 0 || ch == 255) ? U' ' : Cp437ToUnicode(static_cast<uint8_t>(ch));
+  e.glyph = (ch == 0 || ch == 255) ? U' '
+            : glyphOf              ? glyphOf(static_cast<uint8_t>(ch), context)
+                                   : Cp437ToUnicode(static_cast<uint8_t>(ch));
   e.blink = (attr & 0x80) != 0;
   if (mono || colours < 8) {
     e.reverse = bg == 7;
@@ -96,7 +102,8 @@ inline int IndexOf(const VTermColor& c, bool isFg) {
 
 // The first few cells where the emulator differs from the grid; "" when it shows the grid.
 inline std::string Differences(const Screen& grid, const Emulator& vt, int colours, bool mono,
-                               bool canHide = true) {
+                               bool canHide = true, GlyphOf glyphOf = nullptr,
+                               const void* context = nullptr) {
   std::string out;
   int count = 0;
   auto note = [&](int r, int c, const std::string& what) {
@@ -112,7 +119,7 @@ inline std::string Differences(const Screen& grid, const Emulator& vt, int colou
           note(r, c, "outside the screen is not the default background");
         continue;
       }
-      const Expected e = Want(grid.Cell(r, c), colours, mono);
+      const Expected e = Want(grid.Cell(r, c), colours, mono, glyphOf, context);
       std::string g8, w8;
       AppendUtf8(g8, glyph);
       AppendUtf8(w8, e.glyph);
