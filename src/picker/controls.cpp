@@ -203,71 +203,66 @@ int PickerControls::LastView(int n, int rows, int cols) {
   return std::max(1, rows * (needed - cols) + 1);
 }
 
-void PickerControls::FileList(const StringArray& entries, int& top, int rows, int cols, int& mode,
-                              int& key, int& row, int& col, int& selection,
-                              const FirstLetterIndex* index) {
-  const int width = entries.size() > 1 ? static_cast<int>(entries[1].size()) : 12;
-  int n = static_cast<int>(entries.size()) - 1;
-  while (n > 0 && entries[n].empty()) --n;
-  // An empty directory still gets a list to stand in: one blank cell that nothing can pick.
-  static const StringArray kEmpty{std::string(), std::string(12, ' ')};
-  const StringArray& items = n > 0 ? entries : kEmpty;
-  const int count = std::max(n, 1);
-  const int R = con_.CursorRow(), C = con_.CursorCol();
-  const int bottom = R + rows + 1, right = C + cols * (width + 1) + 2;
-  const int last = LastView(count, rows, cols);
-  const int page = rows * cols;
+struct PickerControls::FileListRun {
+  PickerControls& controls;
+  const StringArray& items;
+  int n, count, rows, cols, width;
+  int R, C, bottom, right;  // the frame
+  int last, page;           // the last top that still fills the view; entries in a view
+  int& top;
+  int& selection;
+  const FirstLetterIndex* index;
 
-  auto keepVisible = [&]() {
+  void KeepVisible() {
     selection = std::clamp(selection, 1, count);
     if (selection < top || selection >= top + page)
       top = std::max(1, std::min((selection / cols) * cols, last));
     top = std::max(1, top);
     top -= (top - 1) % rows;  // the list shows whole columns
-  };
-  auto cellOf = [&](int entry, int& r, int& c) {
+  }
+
+  void CellOf(int entry, int& r, int& c) const {
     const int k = (entry - top) / rows, j = (entry - top) % rows + 1;
     r = R + j;
     c = C + 2 + k * (width + 1);
-  };
-  keepVisible();
+  }
 
-  if (mode < 2) {
-    con_.HideMouse();
-    con_.ClearRect(R + 1, C + 1, R + rows, right - 1, kNormal);
-    SunkenFrame(R, C, bottom, right);
+  void DrawInactive() {
+    Console& con = controls.con_;
+    con.HideMouse();
+    con.ClearRect(R + 1, C + 1, R + rows, right - 1, kNormal);
+    controls.SunkenFrame(R, C, bottom, right);
     for (int k = 0; k < cols; ++k)
       for (int j = 1; j <= rows; ++j) {
         const int e = top + k * rows + j - 1;
         if (e > n) break;
-        con_.PrintAt(items[e].substr(0, width), R + j, C + 2 + k * (width + 1),
-                     e == selection ? kWhite : kNormal);
+        con.PrintAt(items[e].substr(0, width), R + j, C + 2 + k * (width + 1),
+                    e == selection ? kWhite : kNormal);
       }
-    con_.ShowMouse();
-    mode = 3;
-    return;
+    con.ShowMouse();
   }
 
-  for (;;) {
-    keepVisible();
-    int r = R + 1, c = C + 2;
-    PickList(con_, items, selection, top, count, key, kNormal, kHigh, rows, cols, 1, r, c, clicks_);
-    if (key == ' ') key = kEnter;
-    if (key == kEnter || key == kEscape || key == kTab || key == -scan::ShiftTab) break;
-    if (key >= 33 && key <= 255) {
-      int found = 0;
-      if (index != nullptr && index->Built(n)) {
-        found = index->Next(key, selection);
-      } else {
-        for (int i = 1; i <= n && !found; ++i) {
-          const int e = (selection + i - 1) % n + 1;
-          if (ListFold(static_cast<unsigned char>(items[e][0])) == ListFold(key)) found = e;
-        }
-      }
-      if (found >= 1 && found <= n) selection = found;
-      continue;
+  // The next entry after the selection whose first letter is c, or 0.
+  int NextByLetter(int c) const {
+    if (index != nullptr && index->Built(n)) return index->Next(c, selection);
+    for (int i = 1; i <= n; ++i) {
+      const int e = (selection + i - 1) % n + 1;
+      if (ListFold(static_cast<unsigned char>(items[e][0])) == ListFold(c)) return e;
     }
-    if (key == -scan::PgUp) {
+    return 0;
+  }
+
+  // One code the pick list handed back, after a mouse code (r, c) the pointer's cell. True when
+  // the list ends, with key as the caller gets it (Space and a double click are Enter, a right
+  // click Escape) and, after a click outside the frame, row and col its cell.
+  bool Step(int& key, int r, int c, int& row, int& col) {
+    Console& con = controls.con_;
+    if (key == ' ') key = kEnter;
+    if (key == kEnter || key == kEscape || key == kTab || key == -scan::ShiftTab) return true;
+    if (key >= 33 && key <= 255) {
+      const int found = NextByLetter(key);
+      if (found >= 1 && found <= n) selection = found;
+    } else if (key == -scan::PgUp) {
       top = std::max(1, top - page);
       selection = std::max(1, selection - page);
     } else if (key == -scan::PgDn) {
@@ -283,7 +278,7 @@ void PickerControls::FileList(const StringArray& entries, int& top, int rows, in
       if (r < R || r > bottom || c < C || c > right) {
         row = r;
         col = c;
-        break;
+        return true;
       }
       if (c == C || c == right) {
         if (c == C) {
@@ -295,27 +290,63 @@ void PickerControls::FileList(const StringArray& entries, int& top, int rows, in
         }
         // Held on the edge, the list goes on scrolling, at a pace the eye can follow.
         int x, y, b;
-        con_.MouseState(x, y, b);
-        if (b & 1) con_.WaitTicks(2);
+        con.MouseState(x, y, b);
+        if (b & 1) con.WaitTicks(2);
       }
-    } else if (key == kMouseRight) {
+    } else if (key == kMouseRight || key == kDoubleClick) {
       int status, cnt, x, y;
-      con_.MouseButtonPresses(2, status, cnt, x, y);
-      WaitButtonsUp(con_);
-      key = kEscape;
-      break;
-    } else if (key == kDoubleClick) {
-      int status, cnt, x, y;
-      con_.MouseButtonPresses(1, status, cnt, x, y);
-      WaitButtonsUp(con_);
-      key = kEnter;
-      break;
+      con.MouseButtonPresses(key == kMouseRight ? 2 : 1, status, cnt, x, y);
+      WaitButtonsUp(con);
+      key = key == kMouseRight ? kEscape : kEnter;
+      return true;
     }
+    return false;
+  }
+};
+
+void PickerControls::FileList(const StringArray& entries, int& top, int rows, int cols, int& mode,
+                              int& key, int& row, int& col, int& selection,
+                              const FirstLetterIndex* index) {
+  const int width = entries.size() > 1 ? static_cast<int>(entries[1].size()) : 12;
+  int n = static_cast<int>(entries.size()) - 1;
+  while (n > 0 && entries[n].empty()) --n;
+  // An empty directory still gets a list to stand in: one blank cell that nothing can pick.
+  static const StringArray kEmpty{std::string(), std::string(12, ' ')};
+  const int count = std::max(n, 1);
+  const int R = con_.CursorRow(), C = con_.CursorCol();
+  FileListRun run{*this,
+                  n > 0 ? entries : kEmpty,
+                  n,
+                  count,
+                  rows,
+                  cols,
+                  width,
+                  R,
+                  C,
+                  R + rows + 1,
+                  C + cols * (width + 1) + 2,
+                  LastView(count, rows, cols),
+                  rows * cols,
+                  top,
+                  selection,
+                  index};
+  run.KeepVisible();
+  if (mode < 2) {
+    run.DrawInactive();
+    mode = 3;
+    return;
+  }
+  for (;;) {
+    run.KeepVisible();
+    int r = R + 1, c = C + 2;
+    PickList(con_, run.items, selection, top, count, key, kNormal, kHigh, rows, cols, 1, r, c,
+             clicks_);
+    if (run.Step(key, r, c, row, col)) break;
   }
   // The selection keeps its inactive look while another control has the focus.
-  keepVisible();
+  run.KeepVisible();
   int r, c;
-  cellOf(selection, r, c);
+  run.CellOf(selection, r, c);
   con_.PaintRect(r, c, r, c + width - 1, kWhite);
 }
 

@@ -98,6 +98,9 @@ class PickerControls {
  private:
   // One run of MessageBox: its buttons, the focus, and a step for each key and mouse look.
   struct MessageBoxRun;
+  // One run of FileList: its frame, the view over the entries, and the step for each code the
+  // pick list hands back.
+  struct FileListRun;
   void DrawButton(int row, int col, const std::string& label, bool focused);
 
   Console& con_;
