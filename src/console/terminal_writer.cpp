@@ -225,6 +225,7 @@ void TerminalWriter::SetLook(const Look& want, bool blankOnly, std::string& out)
     t.blink = pen_.blink;
   }
   if (penKnown_ && pen_ == t) return;
+  BeforePenChange(out);
   const bool reset = !penKnown_ || (pen_.bold && !t.bold) || (pen_.blink && !t.blink) ||
                      (pen_.rev && !t.rev) || (pen_.ul && !t.ul) ||
                      (pen_.fg != kDefaultColour && t.fg == kDefaultColour) ||
@@ -255,13 +256,35 @@ void TerminalWriter::Sgr0(std::string& out) {
 
 void TerminalWriter::PenDefault(std::string& out) {
   if (penKnown_ && pen_ == Look{kDefaultColour, kDefaultColour}) return;
+  BeforePenChange(out);
   Sgr0(out);
   pen_ = Look{kDefaultColour, kDefaultColour};
   penKnown_ = true;
 }
 
+// Armed, the first change of colours saves the cursor and colours, so that the frame can end
+// by restoring both: the next keystroke finds the colours it most likely needs.
+void TerminalWriter::EndLineDrawing(std::string& out) {
+  if (!acsOn_) return;
+  out += caps_.rmacs;
+  acsOn_ = false;
+}
+
+void TerminalWriter::BeforePenChange(std::string& out) {
+  // Terminals differ in whether a restore takes back the line-drawing set: saved only without.
+  if (!saveArmed_ || curRow_ < 0 || !penKnown_ || acsOn_) return;
+  saveArmed_ = false;
+  saved_ = true;
+  savedRow_ = curRow_;
+  savedCol_ = curCol_;
+  savedPen_ = pen_;
+  savedAcs_ = acsOn_;
+  out += caps_.sc;
+}
+
 void TerminalWriter::PenPlain(std::string& out) {
   if (penKnown_ && !pen_.rev && !pen_.ul) return;
+  BeforePenChange(out);
   Sgr0(out);
   pen_ = Look{};
   pen_.fg = pen_.bg = kDefaultColour;
@@ -375,6 +398,10 @@ void TerminalWriter::PutGlyph(int row, int col, Key want, std::string& out) {
     SetMargins(1, termColumns_, out);
   MoveTo(row, col, out);
   SetLook(LookOfKey(want), IsBlankKey(want), out);
+  if (!firstLookKnown_) {
+    firstLook_ = pen_;
+    firstLookKnown_ = true;
+  }
   if (acs_[GlyphOfKey(want)] != acsOn_) {
     out += acsOn_ ? caps_.rmacs : caps_.smacs;
     acsOn_ = !acsOn_;
@@ -760,26 +787,65 @@ void TerminalWriter::Frame(const Screen& screen, std::string& out) {
   const int cursorRow = screen.cursorVisible ? screen.cursorRow : 0;
   const bool detour = !caps_.sc.empty() && !caps_.rc.empty() && changed.size() > 1 &&
                       std::find(changed.begin(), changed.end(), cursorRow) != changed.end();
-  if (!detour) {
+  const bool canSave = !caps_.sc.empty() && !caps_.rc.empty();
+  if (!detour && !canSave) {
     drawRows(out, 0);
     PutCursor(screen, out);
     return;
   }
   const State start = Save();
   std::string direct;
+  firstLookKnown_ = false;
   drawRows(direct, 0);
+  const bool firstKnown = firstLookKnown_;
+  const Look first = firstLook_;
+  // A frame that ends with the colours its first character needed leaves the next keystroke,
+  // which most likely begins alike, without a change of colours: worth a few bytes now.
+  auto Credit = [&](const State& other) -> size_t {
+    return firstKnown && pen_ == first && !(other.pen == first) ? 8 : 0;
+  };
   PutCursor(screen, direct);
-  const State afterDirect = Save();
+  State afterDirect = Save();
+  // Drawn as it comes, the cursor and colours saved at the first change of colours and
+  // restored at the end.
+  {
+    Load(start);
+    std::string restored;
+    saveArmed_ = true;
+    saved_ = false;
+    drawRows(restored, 0);
+    saveArmed_ = false;
+    if (saved_) {
+      EndLineDrawing(restored);
+      restored += caps_.rc;
+      curRow_ = savedRow_;
+      curCol_ = savedCol_;
+      pen_ = savedPen_;
+      penKnown_ = true;
+      acsOn_ = savedAcs_;
+      PutCursor(screen, restored);
+      if (restored.size() <= direct.size() + Credit(afterDirect)) {
+        direct = std::move(restored);
+        afterDirect = Save();
+      }
+    }
+  }
+  if (!detour) {
+    Load(afterDirect);
+    out += direct;
+    return;
+  }
   Load(start);
   std::string around;
   ShiftRow(cursorRow, &want[(cursorRow - 1) * 80], around);
   WriteRow(cursorRow, &want[(cursorRow - 1) * 80], around);
-  if (curRow_ > 0 && penKnown_) {
+  if (curRow_ > 0 && penKnown_ && !acsOn_) {
     const int row = curRow_, col = curCol_;
     const Look pen = pen_;
     const bool acs = acsOn_;
     around += caps_.sc;
     drawRows(around, cursorRow);
+    EndLineDrawing(around);
     around += caps_.rc;
     curRow_ = row;
     curCol_ = col;
@@ -787,9 +853,7 @@ void TerminalWriter::Frame(const Screen& screen, std::string& out) {
     penKnown_ = true;
     acsOn_ = acs;  // the restore takes the character set back too
     PutCursor(screen, around);
-    // Colours left as the cursor's row has them are what the next keystroke most likely needs.
-    const size_t credit = afterDirect.pen == pen_ ? 0 : 8;
-    if (around.size() <= direct.size() + credit) {
+    if (around.size() <= direct.size() + Credit(afterDirect)) {
       out += around;
       return;
     }

@@ -128,6 +128,8 @@ class TerminalWriter {
   void PenPlain(std::string& out);    // no attributes that erasing might carry
   void PenDefault(std::string& out);  // the terminal's own colours, no attributes
   void Sgr0(std::string& out);
+  void BeforePenChange(std::string& out);
+  void EndLineDrawing(std::string& out);
   void MoveTo(int row, int col, std::string& out);
   int MoveCost(int row, int col, std::string* out);
   void PutGlyph(int row, int col, Key want, std::string& out);
@@ -173,6 +175,13 @@ class TerminalWriter {
   bool acs_[256] = {};  // drawn from the line-drawing set
   bool acsOn_ = false;  // the line-drawing set is selected
   bool sgr0EndsAcs_ = false;
+  // The cursor save at the first change of colours (see BeforePenChange).
+  bool saveArmed_ = false, saved_ = false;
+  int savedRow_ = 0, savedCol_ = 0;
+  Look savedPen_;
+  bool savedAcs_ = false;
+  Look firstLook_;  // the colours of the first character a frame writes
+  bool firstLookKnown_ = false;
   std::vector<std::string> cupCache_, cufCache_, cubCache_, hpaCache_, vpaCache_, cudCache_,
       cuuCache_, echCache_, dchCache_, ichCache_, repCache_, setafCache_, setabCache_;
   bool repSplits_ = false;  // rep prints its character first, so a glyph of ours can lead it
