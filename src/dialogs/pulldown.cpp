@@ -159,18 +159,163 @@ void PullDown::RestoreScreen() {
 
 // ---------------------------------------------------------------- the menu
 
+std::string PullDown::MouseStep(std::string key) {
+  constexpr int D = 8;  // cell height in mouse pixels
+  // One look at the mouse per pass: the console hands over every change in turn, so a new
+  // press of the left button shows as the left button held now and not at the last look.
+  int buttons = 0, x = 0, y = 0;
+  con_.MouseState(x, y, buttons);
+  const int count = (buttons & 1) && !(lastButtons_ & 1) ? 1 : 0;
+  lastButtons_ = buttons;
+  const int row = y / D + 1, col = x / Console::kCellWidth + 1;
+  if (buttons == 1 && (count != 0 || row != lastRow_ || col != lastCol_)) {
+    if (InItemArea(row, col)) {
+      const int candidate = row - 3;
+      if (Selectable(candidate)) {
+        item_ = candidate;
+        mouseAction_ = true;
+      } else {
+        item_ = prevItem_;
+      }
+    } else if (row == kBarRow) {
+      const int m = TitleZoneAt(col);
+      item_ = 0;
+      if (m >= 0 && m != menu_) {
+        prevMenu_ = menu_;
+        menu_ = m;
+        OpenMenu();
+        item_ = prevItem_ = 0;
+      }
+      mouseAction_ = true;
+    } else {
+      item_ = 0;
+      mouseAction_ = true;
+    }
+    Highlight();
+  } else if (buttons & 2) {
+    key = std::string(1, static_cast<char>(kEscape));
+    int b = buttons;
+    while (b & 2) con_.MouseState(x, y, b);
+    lastButtons_ = b;
+  }
+  if (buttons == 0 && mouseAction_) {
+    mouseAction_ = false;
+    if (InItemArea(row, col)) {
+      if (item_ != 0) key = std::string(1, static_cast<char>(kEnter));
+    } else if (row == kBarRow) {
+      if (!selectable_) {
+        key = std::string(1, static_cast<char>(kEnter));
+      } else {
+        item_ = FirstSelectable();
+        Highlight();
+      }
+    } else {
+      key = std::string(1, static_cast<char>(kEscape));
+    }
+  }
+  lastRow_ = row;
+  lastCol_ = col;
+  return key;
+}
+
+bool PullDown::KeyStep(std::string key, bool alt, char& end) {
+  // Alt with a letter or digit acts as the plain upper-case letter or digit.
+  bool altLetter = false;
+  if (key.size() == 2 && key[0] == '\0' && alt) {
+    int s = static_cast<unsigned char>(key[1]);
+    if (s >= 120) s -= 119;
+    key = (s >= 1 && s <= 50) ? std::string(1, kAltLetters[s - 1]) : std::string();
+    if (key == " ") key.clear();
+    altLetter = !key.empty();
+  }
+
+  if (key.size() == 1) {
+    const char c = key[0];
+    if (c == kEnter || c == kEscape) {
+      end = c;
+      return true;
+    }
+    if (c != '-' && boxOpen_ && selectable_) {
+      const char want = UpperAscii(c);
+      auto matches = [&](int i) {
+        const std::string& t = (*table_)(i, menu_);
+        return Selectable(i) && !t.empty() && t[0] == want;
+      };
+      int found = 0;
+      for (int i = (item_ >= C_ ? 1 : item_ + 1); i <= C_ && !found; ++i)
+        if (matches(i)) found = i;
+      for (int i = 1; i <= C_ && !found; ++i)
+        if (matches(i)) found = i;
+      if (found) item_ = found;
+      Highlight();
+      // A terminal never reports the release of Alt: an item found with Alt is chosen now.
+      if (found && altLetter) {
+        end = kEnter;
+        return true;
+      }
+    }
+  } else if (key.size() == 2 && key[0] == '\0') {
+    const int M = table_->lastMenu();
+    switch (static_cast<unsigned char>(key[1])) {
+      case scan::F1:
+        if (help_) help_(item_ > 0 ? (*table_)(item_, menu_) : (*table_)(0, menu_));
+        break;
+      case scan::Up:
+        if (selectable_) {
+          int i = item_;
+          do {
+            i = i <= 1 ? C_ : i - 1;
+          } while (!Selectable(i));
+          item_ = i;
+        }
+        break;
+      case scan::Down:
+        if (selectable_) {
+          int i = item_;
+          do {
+            i = i >= C_ ? 1 : i + 1;
+          } while (!Selectable(i));
+          item_ = i;
+        }
+        break;
+      case scan::Home:
+        if (selectable_) item_ = FirstSelectable();
+        break;
+      case scan::End:
+        if (selectable_) item_ = LastSelectable();
+        break;
+      case scan::Left:
+      case scan::Right:
+        prevMenu_ = menu_;
+        if (static_cast<unsigned char>(key[1]) == scan::Left) {
+          menu_ = menu_ == 0 ? M : menu_ - 1;
+        } else {
+          menu_ = menu_ == M ? 0 : menu_ + 1;
+        }
+        item_ = prevItem_ = 0;
+        OpenMenu();
+        break;
+      default: break;
+    }
+    Highlight();
+  }
+  return false;
+}
+
 void PullDown::PullDownMenu(const MenuTable& table, const MenuStatus& status, int& menu, int& item,
                             std::string& MenuKey, int& ActionCode, const MenuColours& colours) {
   table_ = &table;
   status_ = &status;
   colours_ = &colours;
-  const int M = table.lastMenu();
-  menu_ = std::clamp(menu, 0, M);
+  menu_ = std::clamp(menu, 0, table.lastMenu());
   item_ = item;
   prevMenu_ = menu_;
   prevItem_ = 0;
   boxOpen_ = false;
   W_ = C_ = 0;
+  mouseAction_ = false;
+  lastRow_ = lastCol_ = -1;
+  lastButtons_ = 0;
 
   con_.Locate(Console::kKeep, Console::kKeep, 0);
   con_.SaveRect(kBarRow, 1, kBarRow, 80, barSave_);
@@ -179,7 +324,6 @@ void PullDown::PullDownMenu(const MenuTable& table, const MenuStatus& status, in
   con_.VideoState(mode, page, pageSize, rows, columns);
   if (rows <= 0) rows = 25;
   con_.MouseLimits(1, 1, rows, 80);
-  constexpr int D = 8;  // cell height in mouse pixels
   titleHighlight_ = (colours[menu_word::kBar] / 16 + 8) & 0xFF;
   OpenMenu();
   prevItem_ = item_;
@@ -187,156 +331,18 @@ void PullDown::PullDownMenu(const MenuTable& table, const MenuStatus& status, in
   Highlight();
 
   const bool mouse = colours[menu_word::kMouse] != 0;
-  bool mouseAction = false;
-  int lastRow = -1, lastCol = -1, lastButtons = 0;
-
-  auto finish = [&](char key) {
-    RestoreScreen();
-    menu = menu_;
-    item = item_;
-    MenuKey = std::string(1, key);
-    ActionCode = 0;
-  };
-
   for (;;) {
     std::string key = con_.PollKey();
     const bool alt = !key.empty() && con_.AltKeyDown() != 0;
-
-    if (mouse) {
-      // One look at the mouse per pass: the console hands over every change in turn, so a new
-      // press of the left button shows as the left button held now and not at the last look.
-      int buttons = 0, x = 0, y = 0;
-      con_.MouseState(x, y, buttons);
-      const int count = (buttons & 1) && !(lastButtons & 1) ? 1 : 0;
-      lastButtons = buttons;
-      const int row = y / D + 1, col = x / Console::kCellWidth + 1;
-      if (buttons == 1 && (count != 0 || row != lastRow || col != lastCol)) {
-        if (InItemArea(row, col)) {
-          const int candidate = row - 3;
-          if (Selectable(candidate)) {
-            item_ = candidate;
-            mouseAction = true;
-          } else {
-            item_ = prevItem_;
-          }
-        } else if (row == kBarRow) {
-          const int m = TitleZoneAt(col);
-          item_ = 0;
-          if (m >= 0 && m != menu_) {
-            prevMenu_ = menu_;
-            menu_ = m;
-            OpenMenu();
-            item_ = prevItem_ = 0;
-          }
-          mouseAction = true;
-        } else {
-          item_ = 0;
-          mouseAction = true;
-        }
-        Highlight();
-      } else if (buttons & 2) {
-        key = std::string(1, static_cast<char>(kEscape));
-        int b = buttons;
-        while (b & 2) con_.MouseState(x, y, b);
-        lastButtons = b;
-      }
-      if (buttons == 0 && mouseAction) {
-        mouseAction = false;
-        if (InItemArea(row, col)) {
-          if (item_ != 0) key = std::string(1, static_cast<char>(kEnter));
-        } else if (row == kBarRow) {
-          if (!selectable_) {
-            key = std::string(1, static_cast<char>(kEnter));
-          } else {
-            item_ = FirstSelectable();
-            Highlight();
-          }
-        } else {
-          key = std::string(1, static_cast<char>(kEscape));
-        }
-      }
-      lastRow = row;
-      lastCol = col;
-    }
-
-    // Alt with a letter or digit acts as the plain upper-case letter or digit.
-    bool altLetter = false;
-    if (key.size() == 2 && key[0] == '\0' && alt) {
-      int s = static_cast<unsigned char>(key[1]);
-      if (s >= 120) s -= 119;
-      key = (s >= 1 && s <= 50) ? std::string(1, kAltLetters[s - 1]) : std::string();
-      if (key == " ") key.clear();
-      altLetter = !key.empty();
-    }
-
-    if (key.size() == 1) {
-      const char c = key[0];
-      if (c == kEnter || c == kEscape) {
-        finish(c);
-        return;
-      }
-      if (c != '-' && boxOpen_ && selectable_) {
-        const char want = UpperAscii(c);
-        auto matches = [&](int i) {
-          const std::string& t = (*table_)(i, menu_);
-          return Selectable(i) && !t.empty() && t[0] == want;
-        };
-        int found = 0;
-        for (int i = (item_ >= C_ ? 1 : item_ + 1); i <= C_ && !found; ++i)
-          if (matches(i)) found = i;
-        for (int i = 1; i <= C_ && !found; ++i)
-          if (matches(i)) found = i;
-        if (found) item_ = found;
-        Highlight();
-        // A terminal never reports the release of Alt: an item found with Alt is chosen now.
-        if (found && altLetter) {
-          finish(kEnter);
-          return;
-        }
-      }
-    } else if (key.size() == 2 && key[0] == '\0') {
-      switch (static_cast<unsigned char>(key[1])) {
-        case scan::F1:
-          if (help_) help_(item_ > 0 ? (*table_)(item_, menu_) : (*table_)(0, menu_));
-          break;
-        case scan::Up:
-          if (selectable_) {
-            int i = item_;
-            do {
-              i = i <= 1 ? C_ : i - 1;
-            } while (!Selectable(i));
-            item_ = i;
-          }
-          break;
-        case scan::Down:
-          if (selectable_) {
-            int i = item_;
-            do {
-              i = i >= C_ ? 1 : i + 1;
-            } while (!Selectable(i));
-            item_ = i;
-          }
-          break;
-        case scan::Home:
-          if (selectable_) item_ = FirstSelectable();
-          break;
-        case scan::End:
-          if (selectable_) item_ = LastSelectable();
-          break;
-        case scan::Left:
-        case scan::Right:
-          prevMenu_ = menu_;
-          if (static_cast<unsigned char>(key[1]) == scan::Left) {
-            menu_ = menu_ == 0 ? M : menu_ - 1;
-          } else {
-            menu_ = menu_ == M ? 0 : menu_ + 1;
-          }
-          item_ = prevItem_ = 0;
-          OpenMenu();
-          break;
-        default: break;
-      }
-      Highlight();
+    if (mouse) key = MouseStep(std::move(key));
+    char end = 0;
+    if (KeyStep(std::move(key), alt, end)) {
+      RestoreScreen();
+      menu = menu_;
+      item = item_;
+      MenuKey = std::string(1, end);
+      ActionCode = 0;
+      return;
     }
     prevItem_ = item_;
     prevMenu_ = menu_;

@@ -95,6 +95,13 @@ class PullDown {
   int TitleZoneAt(int col) const;
   bool InItemArea(int row, int col) const;
   void RestoreScreen();
+  // One look at the mouse: moves the highlight or opens another menu as the left button goes,
+  // and gives back the key the mouse stands for (Enter when released on an item, Escape for
+  // the right button or a release off the menu), else key as it came.
+  std::string MouseStep(std::string key);
+  // One key: moves the highlight or opens another menu. True when the menu ends, with end the
+  // key it ends with (Enter chosen, Escape cancelled).
+  bool KeyStep(std::string key, bool alt, char& end);
 
   Console& con_;
   MenuHelpCallback help_;
@@ -107,6 +114,9 @@ class PullDown {
   bool selectable_ = false;
   bool boxOpen_ = false;
   int titleHighlight_ = 15;
+  // What the mouse did at the last look: a press that moved the highlight, where, which buttons.
+  bool mouseAction_ = false;
+  int lastRow_ = -1, lastCol_ = -1, lastButtons_ = 0;
   std::vector<uint16_t> barSave_, boxSave_;
   int boxSaveRight_ = 0;
 };
