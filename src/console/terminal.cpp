@@ -477,15 +477,29 @@ bool TerminalBackend::NextEvent(InputEvent& ev) {
     if (TerminationRequested()) throw InputClosed();
     got = decoder_.Next(ev, NowMs());
   }
-  if (decoder_.TakeRefusals() > 0 && !impl_->config.quiet) {
-    // One bell a second at most, however many refused characters a paste brings.
-    const int64_t now = NowMs();
-    if (lastRefusalBellMs_ < 0 || now - lastRefusalBellMs_ >= 1000 || now < lastRefusalBellMs_) {
-      Bell();
-      lastRefusalBellMs_ = now;
+  // While the notice stands in for the screen, input would act on what the user cannot see:
+  // it is dropped, with a bell a second at most for keys.
+  while (got && tooSmall_) {
+    if (ev.kind == InputEvent::Kind::Key || ev.kind == InputEvent::Kind::Paste) RefusalBell();
+    got = decoder_.Next(ev, NowMs());
+    if (!got) {
+      ReadAvailable(0);
+      if (TerminationRequested()) throw InputClosed();
+      got = decoder_.Next(ev, NowMs());
     }
   }
+  if (decoder_.TakeRefusals() > 0) RefusalBell();
   return got;
+}
+
+void TerminalBackend::RefusalBell() {
+  if (impl_->config.quiet) return;
+  // One bell a second at most, however many refused characters a paste brings.
+  const int64_t now = NowMs();
+  if (lastRefusalBellMs_ < 0 || now - lastRefusalBellMs_ >= 1000 || now < lastRefusalBellMs_) {
+    Bell();
+    lastRefusalBellMs_ = now;
+  }
 }
 
 void TerminalBackend::WaitForInput(int ms) {

@@ -94,6 +94,8 @@ class TerminalBackend : public Display, public InputSource {
   bool sixteenColours_ = true;
   bool suspended_ = false;
   bool restored_ = false;
+  // Rings for input that was refused or dropped, once a second at most.
+  void RefusalBell();
   int64_t lastRefusalBellMs_ = -1;
 };
 

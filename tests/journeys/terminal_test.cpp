@@ -79,6 +79,9 @@ TEST_P(TerminalJourney, SmallerThan80By25AndBack) {
   // Wide enough but too short is still too small.
   t.Resize(80, 24);
   EXPECT_TRUE(t.WaitFor(kNotice)) << t.Capture();
+  // Keys typed meanwhile change nothing the user cannot see.
+  t.Literal("Z");
+  t.Keys("C-y");
 
   // Back to 80 x 25: the whole screen again, the text and the cursor where they were.
   t.Resize(80, 25);
