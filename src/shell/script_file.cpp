@@ -32,9 +32,18 @@ std::vector<std::string> SplitScriptText(const std::string& bytes, int maxLines)
 }
 
 bool TextAfterLine(const std::string& bytes, int maxLines) {
-  const std::vector<std::string> lines = SplitScriptText(bytes, INT_MAX);
-  for (size_t i = static_cast<size_t>(std::max(maxLines, 0)); i < lines.size(); ++i)
-    if (!lines[i].empty()) return true;
+  // Walks past the first maxLines lines without making strings of them; any character of the
+  // rest that is not a line end belongs to a line that was left out.
+  size_t end = bytes.size();
+  if (end > 0 && bytes[end - 1] == '\x1a') --end;
+  size_t pos = 0;
+  for (int line = 0; pos < end && line < maxLines; ++line) {
+    while (pos < end && bytes[pos] != '\r' && bytes[pos] != '\n') ++pos;
+    if (pos < end && bytes[pos] == '\r' && pos + 1 < end && bytes[pos + 1] == '\n') ++pos;
+    if (pos < end) ++pos;
+  }
+  for (size_t i = pos; i < end; ++i)
+    if (bytes[i] != '\r' && bytes[i] != '\n') return true;
   return false;
 }
 

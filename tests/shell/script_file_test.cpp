@@ -189,3 +189,35 @@ TEST_F(SafeWriteTest, WhatStandsAtThePathDecides) {
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// Whether a file holds text past a line: every kind of line end, blank lines, the end-of-file
+// mark, nothing at all.
+TEST(TextAfterLine, TellsTextPastTheLastLineKept) {
+  struct Case {
+    const char* bytes;
+    int maxLines;
+    bool more;
+  };
+  const Case cases[] = {
+      {"a\r\nb\r\n", 1, true}, {"a\r\nb\r\n", 2, false}, {"a\r\n\r\n\r\n", 1, false},
+      {"a\rb", 1, true},       {"a\nb\x1a", 2, false},   {"a\r\n\x1a", 1, false},
+      {"a\r\n \r\n", 1, true}, {"", 0, false},           {"x", 0, true},
+      {"a\n\rb", 2, true},     {"a\n\rb", 3, false},     {"a\r\r\nb", 2, true},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = c.bytes;
+    EXPECT_EQ(TextAfterLine(bytes, c.maxLines), c.more)
+        << ::testing::PrintToString(bytes) << " after " << c.maxLines;
+    // The same as splitting every line and looking at those past the kept ones.
+    const auto all = SplitScriptText(bytes, 1 << 20);
+    bool split = false;
+    for (size_t i = static_cast<size_t>(c.maxLines); i < all.size(); ++i) split |= !all[i].empty();
+    EXPECT_EQ(split, c.more) << ::testing::PrintToString(bytes);
+  }
+}
+
+}  // namespace
+}  // namespace tessaly
