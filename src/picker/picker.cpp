@@ -388,6 +388,95 @@ void FilePicker::ClickRule(int row, int col, int& focus, bool& clickMoved) {
   }
 }
 
+// ---------------------------------------------------------------- the dialog's steps
+
+FilePicker::Outcome FilePicker::FieldStep() {
+  int key = 0, row = 0, col = 0;
+  con_.Locate(top_ + 2, kFieldLeft, 1);
+  std::string text = field_;
+  int cursor = 0;
+  controls_.SelectAllField(text, kFieldLeft, kFieldRight, 0, key, row, col, cursor);
+  // Compared with what the field shows: a spec longer than its 55 cells comes back cut, and
+  // passing through the field must not turn that into a typed name.
+  std::string shown = field_.substr(0, kFieldRight - kFieldLeft + 1);
+  shown = TrimRight(shown);
+  const bool changed = text != shown;
+  if (changed) field_ = text;
+  if (key == kEscape || key == kMouseRight) return Outcome::kCancelled;
+  if (key == kTab || key == -scan::Down) {
+    focus_ = kList;
+  } else if (key == -scan::ShiftTab || key == -scan::Up) {
+    focus_ = kCancel;
+  } else if (key == kMouseLeft) {
+    ClickRule(row, col, focus_, clickMoved_);
+  }
+  return changed ? TypedName() : Outcome::kStay;
+}
+
+FilePicker::Outcome FilePicker::ListStep() {
+  int key = 0, row = 0, col = 0;
+  con_.Locate(top_ + 5, 7, 0);
+  int mode = 2;
+  controls_.FileList(list_.entries, listTop_, kListRows, kListCols, mode, key, row, col, selection_,
+                     &list_.index);
+  if (key == kEscape || key == kMouseRight) return Outcome::kCancelled;
+  if (key == kEnter) return Activate(true);
+  if (key == kTab) {
+    focus_ = kOpen;
+  } else if (key == -scan::ShiftTab) {
+    focus_ = kField;
+  } else if (key == kMouseLeft) {
+    ClickRule(row, col, focus_, clickMoved_);
+  }
+  return Outcome::kStay;
+}
+
+FilePicker::Outcome FilePicker::OpenStep() {
+  int key = 0, row = 0, col = 0;
+  con_.Locate(bottom_ - 1, 27, 1);
+  if (clickMoved_) {
+    clickMoved_ = false;
+    key = kEnter;
+  } else {
+    key = con_.WaitKeyOrClick(row, col);
+  }
+  if (key == kEscape || key == kMouseRight) return Outcome::kCancelled;
+  if (key == kEnter || key == ' ') return Activate(false);
+  if (key == kTab || key == -scan::Down || key == -scan::Right) {
+    focus_ = kCancel;
+  } else if (key == -scan::ShiftTab || key == -scan::Up || key == -scan::Left) {
+    focus_ = kList;
+  } else if (key == kMouseLeft) {
+    ClickRule(row, col, focus_, clickMoved_);
+  }
+  return Outcome::kStay;
+}
+
+FilePicker::Outcome FilePicker::CancelStep() {
+  int key = 0, row = 0, col = 0;
+  DrawButtons(true);
+  con_.Locate(bottom_ - 1, 49, 1);
+  if (clickMoved_) {
+    clickMoved_ = false;
+    con_.WaitTicks(2);
+    key = kEnter;
+  } else {
+    key = con_.WaitKeyOrClick(row, col);
+  }
+  if (key == kEnter || key == ' ' || key == kEscape || key == kMouseRight) {
+    return Outcome::kCancelled;
+  }
+  if (key == kTab || key == -scan::Down || key == -scan::Right) {
+    focus_ = kField;
+  } else if (key == -scan::ShiftTab || key == -scan::Up || key == -scan::Left) {
+    focus_ = kOpen;
+  } else if (key == kMouseLeft) {
+    ClickRule(row, col, focus_, clickMoved_);
+  }
+  if (focus_ != kCancel) DrawButtons(false);
+  return Outcome::kStay;
+}
+
 // ---------------------------------------------------------------- the dialog
 
 void FilePicker::PickFile(std::string& spec, std::string& result, const std::string& title) {
@@ -432,98 +521,15 @@ void FilePicker::PickFile(std::string& spec, std::string& result, const std::str
   // A spec that cannot be listed falls back to its mask in the current directory.
   if (!BuildWithRetry(spec)) BuildFileList(list_.mask);
 
-  int focus = kField;
-  bool clickMoved = false;
+  focus_ = kField;
+  clickMoved_ = false;
   Outcome out = Outcome::kStay;
   while (out == Outcome::kStay) {
-    int key = 0, row = 0, col = 0;
-    switch (focus) {
-      case kField: {
-        con_.Locate(top_ + 2, kFieldLeft, 1);
-        std::string text = field_;
-        int cursor = 0;
-        controls_.SelectAllField(text, kFieldLeft, kFieldRight, 0, key, row, col, cursor);
-        // Compared with what the field shows: a spec longer than its 55 cells comes back cut,
-        // and passing through the field must not turn that into a typed name.
-        std::string shown = field_.substr(0, kFieldRight - kFieldLeft + 1);
-        shown = TrimRight(shown);
-        const bool changed = text != shown;
-        if (changed) field_ = text;
-        if (key == kEscape || key == kMouseRight) {
-          out = Outcome::kCancelled;
-          break;
-        }
-        if (key == kTab || key == -scan::Down) {
-          focus = kList;
-        } else if (key == -scan::ShiftTab || key == -scan::Up) {
-          focus = kCancel;
-        } else if (key == kMouseLeft) {
-          ClickRule(row, col, focus, clickMoved);
-        }
-        if (changed) out = TypedName();
-        break;
-      }
-      case kList: {
-        con_.Locate(top_ + 5, 7, 0);
-        int mode = 2;
-        controls_.FileList(list_.entries, listTop_, kListRows, kListCols, mode, key, row, col,
-                           selection_, &list_.index);
-        if (key == kEscape || key == kMouseRight) {
-          out = Outcome::kCancelled;
-        } else if (key == kEnter) {
-          out = Activate(true);
-        } else if (key == kTab) {
-          focus = kOpen;
-        } else if (key == -scan::ShiftTab) {
-          focus = kField;
-        } else if (key == kMouseLeft) {
-          ClickRule(row, col, focus, clickMoved);
-        }
-        break;
-      }
-      case kOpen: {
-        con_.Locate(bottom_ - 1, 27, 1);
-        if (clickMoved) {
-          clickMoved = false;
-          key = kEnter;
-        } else {
-          key = con_.WaitKeyOrClick(row, col);
-        }
-        if (key == kEscape || key == kMouseRight) {
-          out = Outcome::kCancelled;
-        } else if (key == kEnter || key == ' ') {
-          out = Activate(false);
-        } else if (key == kTab || key == -scan::Down || key == -scan::Right) {
-          focus = kCancel;
-        } else if (key == -scan::ShiftTab || key == -scan::Up || key == -scan::Left) {
-          focus = kList;
-        } else if (key == kMouseLeft) {
-          ClickRule(row, col, focus, clickMoved);
-        }
-        break;
-      }
-      case kCancel: {
-        DrawButtons(true);
-        con_.Locate(bottom_ - 1, 49, 1);
-        if (clickMoved) {
-          clickMoved = false;
-          con_.WaitTicks(2);
-          key = kEnter;
-        } else {
-          key = con_.WaitKeyOrClick(row, col);
-        }
-        if (key == kEnter || key == ' ' || key == kEscape || key == kMouseRight) {
-          out = Outcome::kCancelled;
-        } else if (key == kTab || key == -scan::Down || key == -scan::Right) {
-          focus = kField;
-        } else if (key == -scan::ShiftTab || key == -scan::Up || key == -scan::Left) {
-          focus = kOpen;
-        } else if (key == kMouseLeft) {
-          ClickRule(row, col, focus, clickMoved);
-        }
-        if (focus != kCancel) DrawButtons(false);
-        break;
-      }
+    switch (focus_) {
+      case kField: out = FieldStep(); break;
+      case kList: out = ListStep(); break;
+      case kOpen: out = OpenStep(); break;
+      case kCancel: out = CancelStep(); break;
     }
   }
 

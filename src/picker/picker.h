@@ -72,6 +72,12 @@ class FilePicker {
   Outcome Activate(bool throughList);
   Outcome TypedName();
   void ClickRule(int row, int col, int& focus, bool& clickMoved);
+  // One turn of the control that has the focus: it takes keys until it hands one back, which
+  // moves the focus or ends the dialog.
+  Outcome FieldStep();
+  Outcome ListStep();
+  Outcome OpenStep();
+  Outcome CancelStep();
   std::string ExactDir(char letter);
   std::string FullPathExact(const std::string& name);
   void Choose(const std::string& shown, const std::string& exact);
@@ -87,6 +93,8 @@ class FilePicker {
   std::string field_;  // the name field's text
   int listTop_ = 1, selection_ = 1;
   std::string result_, chosenDir_;
+  int focus_ = kField;
+  bool clickMoved_ = false;  // a click moved the focus onto a button, which it also presses
 };
 
 }  // namespace tessaly
