@@ -55,8 +55,7 @@ constexpr char kMarginModeOff[] = "\033[?69l";
 
 // ---------------------------------------------------------------- set-up
 
-TerminalWriter::TerminalWriter(TerminalCaps caps, WriterOptions options)
-    : caps_(std::move(caps)), keyOf_(65536) {
+TerminalWriter::TerminalWriter(TerminalCaps caps, WriterOptions options) : caps_(std::move(caps)) {
   colours_ = caps_.colors;
   mono_ = options.mono || colours_ < 8;
   glyphs_ = options.glyphs;
@@ -110,6 +109,7 @@ void TerminalWriter::BuildTables() {
       glyph_[b] = std::string(1, kAsciiStandIn[b]);
     }
   }
+  for (int b = 0; b < 256; ++b) weight_[b] = static_cast<uint8_t>(glyph_[b].size() + 1);
   for (int attr = 0; attr < 256; ++attr) {
     const int fg = attr & 15, bg = (attr >> 4) & 7;
     Look l;
@@ -131,11 +131,9 @@ void TerminalWriter::BuildTables() {
     Look blankLook = l;
     blankLook.fg = kDefaultColour;
     blankLook.bold = blankLook.blink = false;
-    for (int g = 0; g < 256; ++g) {
-      const bool blank = blank_[g] || invisible;
-      keyOf_[g | (attr << 8)] =
-          blank ? MakeKey(' ', blankLook) : MakeKey(static_cast<uint8_t>(g), l);
-    }
+    lookKey_[attr] = MakeKey(0, l);
+    blankKey_[attr] = MakeKey(' ', blankLook);
+    invisible_[attr] = invisible;
   }
 }
 
@@ -186,7 +184,7 @@ std::string TerminalWriter::RestoreString() const {
 
 void TerminalWriter::PlainNote(const std::string& text, int attr, std::string& out) const {
   out += caps_.clear.empty() ? std::string("\r\n") : caps_.clear;
-  const Look l = LookOfKey(keyOf_['A' | ((attr & 0xFF) << 8)]);
+  const Look l = LookOfKey(WantKey(static_cast<uint16_t>('A' | ((attr & 0xFF) << 8))));
   if (l.bold) out += caps_.bold;
   if (l.blink) out += caps_.blink;
   if (l.rev) out += caps_.rev;
@@ -462,7 +460,7 @@ void TerminalWriter::ApplyMove(int r1, int c1, int r2, int c2, int rows, const K
   if (caps_.bce && fillMayColour && IsBlankKey(tail) && !LookOfKey(tail).rev && !LookOfKey(tail).ul)
     fill = tail;
 
-  auto weight = [&](Key k) { return static_cast<int>(glyph_[GlyphOfKey(k)].size()) + 1; };
+  auto weight = [&](Key k) { return static_cast<int>(weight_[GlyphOfKey(k)]); };
   long gain = 0;
   for (int r = r1; r <= r2; ++r) {
     const int from = r + rows;
@@ -522,19 +520,31 @@ void TerminalWriter::ShiftRow(int row, const Key* want, std::string& out) {
   int b = 80;
   while (b > a && Shown(row, b) == want[b - 1]) --b;
   if (b - a + 1 < 6) return;
-  if (MarginsActive() && (a < marginLeft_ || a > marginRight_)) SetMargins(1, termColumns_, out);
-  const int right = RowRight(a);
+  // A row that showed one character throughout (a scrolled-in blank row) gains nothing.
+  bool uniform = true;
+  for (int c = a + 1; c <= b && uniform; ++c) uniform = Shown(row, c) == Shown(row, a);
+  if (uniform) return;
+  // Outside the margins the margins go first; then the shift reaches the row's end.
+  const bool resetMargins = MarginsActive() && (a < marginLeft_ || a > marginRight_);
+  const int right = resetMargins ? 80 : RowRight(a);
   const bool pushOut = right == 80 && termColumns_ > 80;  // insert would push cells outside
   // Without margins a delete at 80 columns of a wider terminal pulls in the default fill.
   const Key defaultFill = MakeKey(' ', Look{kDefaultColour, kDefaultColour});
 
-  auto weight = [&](Key k) { return static_cast<int>(glyph_[GlyphOfKey(k)].size()) + 1; };
+  auto weight = [&](Key k) { return static_cast<int>(weight_[GlyphOfKey(k)]); };
   long base = 0;
   for (int c = a; c <= right; ++c) base += weight(want[c - 1]) * (Shown(row, c) == want[c - 1]);
   long bestGain = 0;
   int bestK = 0;
   const int maxK = std::min(kMaxShift, b - a);
   for (int k = 1; k <= maxK; ++k) {
+    // Most shifts match nothing: a plain count over the differing span rules them out first.
+    int left = 0, rightCount = 0;
+    for (int c = a; c <= b; ++c) {
+      left += c + k <= right && Shown(row, c + k) == want[c - 1];
+      rightCount += c - k >= a && Shown(row, c - k) == want[c - 1];
+    }
+    if (left * 3 < b - a + 1 && rightCount * 3 < b - a + 1) continue;
     if (!caps_.dch.empty()) {
       long m = 0;
       for (int c = a; c <= right; ++c) {
@@ -563,6 +573,7 @@ void TerminalWriter::ShiftRow(int row, const Key* want, std::string& out) {
   } else {
     PenDefault(out);
   }
+  if (resetMargins) SetMargins(1, termColumns_, out);
   const Key f = right == 80 && termColumns_ > 80 ? defaultFill : FillKey();
   // Some terminals shift characters only inside the scroll region.
   if (regionTop_ > 0 && (row < regionTop_ || row > regionBottom_)) SetRegion(1, termRows_, out);
@@ -585,9 +596,9 @@ void TerminalWriter::BlockShift(const Key* want, std::string& out) {
   int top = 0, bottom = 0, left = 81, right = 0, spans = 0;
   for (int r = 1; r <= rows; ++r) {
     const Key* w = &want[(r - 1) * 80];
+    if (std::equal(w, w + 80, &Shown(r, 1))) continue;
     int a = 1;
     while (a <= 80 && Shown(r, a) == w[a - 1]) ++a;
-    if (a > 80) continue;
     int b = 80;
     while (b > a && Shown(r, b) == w[b - 1]) --b;
     if (b - a + 1 < 6) continue;
@@ -615,7 +626,7 @@ void TerminalWriter::BlockShift(const Key* want, std::string& out) {
       }
     }
   }
-  auto weight = [&](Key k) { return static_cast<long>(glyph_[GlyphOfKey(k)].size()) + 1; };
+  auto weight = [&](Key k) { return static_cast<long>(weight_[GlyphOfKey(k)]); };
   long bestGain = 0;
   int bestK = 0;
   for (int k = -kMaxShift; k <= kMaxShift; ++k) {
@@ -786,8 +797,10 @@ void TerminalWriter::Frame(const Screen& screen, std::string& out) {
   // the end, neither the way back nor the colours of the next keystroke cost anything.
   const int cursorRow = screen.cursorVisible ? screen.cursorRow : 0;
   const bool detour = !caps_.sc.empty() && !caps_.rc.empty() && changed.size() > 1 &&
+                      changed.size() <= 4 &&
                       std::find(changed.begin(), changed.end(), cursorRow) != changed.end();
-  const bool canSave = !caps_.sc.empty() && !caps_.rc.empty();
+  // Only small frames (a keystroke's) are worth drawing twice to choose.
+  const bool canSave = !caps_.sc.empty() && !caps_.rc.empty() && changed.size() <= 4;
   if (!detour && !canSave) {
     drawRows(out, 0);
     PutCursor(screen, out);

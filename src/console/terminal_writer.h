@@ -115,7 +115,11 @@ class TerminalWriter {
   void Load(const State& s);
 
   void BuildTables();
-  Key WantKey(uint16_t cell) const { return keyOf_[cell]; }
+  // A grid cell's look; blanks show only their background.
+  Key WantKey(uint16_t cell) const {
+    const uint8_t g = cell & 0xFF, attr = cell >> 8;
+    return blank_[g] || invisible_[attr] ? blankKey_[attr] : (lookKey_[attr] | g);
+  }
   static Key MakeKey(uint8_t glyph, const Look& look);
   static Look LookOfKey(Key k);
   static uint8_t GlyphOfKey(Key k) { return static_cast<uint8_t>(k & 0xFF); }
@@ -169,11 +173,13 @@ class TerminalWriter {
   int cursorShown_ = -1;  // 1 visible, 0 hidden
   int shapeShown_ = -1;
 
-  std::vector<Key> keyOf_;  // every grid cell's look, by the cell's 16 bits
+  Key lookKey_[256], blankKey_[256];  // by attribute: the look, and a blank's look
+  bool invisible_[256];               // attributes that show no character (black on black)
   bool blank_[256];
   std::string glyph_[256];
-  bool acs_[256] = {};  // drawn from the line-drawing set
-  bool acsOn_ = false;  // the line-drawing set is selected
+  uint8_t weight_[256] = {};  // what a cell costs to write, roughly: its bytes and one
+  bool acs_[256] = {};        // drawn from the line-drawing set
+  bool acsOn_ = false;        // the line-drawing set is selected
   bool sgr0EndsAcs_ = false;
   // The cursor save at the first change of colours (see BeforePenChange).
   bool saveArmed_ = false, saved_ = false;
