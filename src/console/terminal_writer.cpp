@@ -635,9 +635,11 @@ void TerminalWriter::BlockShift(const Key* want, std::string& out) {
     for (int r = top; r <= bottom; ++r) {
       const Key* w = &want[(r - 1) * 80];
       for (int c = left; c <= right; ++c) {
-        const int from = c + k;  // k > 0: content moves left
-        const Key after = (from >= left && from <= right) ? Shown(r, from) : fill;
-        gain += weight(w[c - 1]) * ((after == w[c - 1]) - (Shown(r, c) == w[c - 1]));
+        // k > 0: content moves left. What comes in is not counted: shifting is for text
+        // that moved, not for a fill that happens to fit.
+        const int from = c + k;
+        const bool after = from >= left && from <= right && Shown(r, from) == w[c - 1];
+        gain += weight(w[c - 1]) * (after - (Shown(r, c) == w[c - 1]));
       }
     }
     if (gain > bestGain) {

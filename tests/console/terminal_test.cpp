@@ -465,3 +465,65 @@ TEST_F(TerminalTest, ClockIsTimeOfDay) {
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// The terminal's answer about left/right margins comes in with the keys: it is taken (also
+// split across reads), never typed, and the margins are then used and given back at the end
+// with the scroll region.
+TEST_F(TerminalTest, TheMarginAnswerIsTakenNotTypedAndEverythingIsResetAtTheEnd) {
+  {
+    auto b = Open();
+    ASSERT_NE(pty_.Output().find("\x1B[?69$p"), std::string::npos);  // the question
+    pty_.Type("a\x1B[?69;");
+    InputEvent ev;
+    ASSERT_TRUE(Next(*b, ev));
+    EXPECT_EQ(ev.key, "a");
+    pty_.Type("2$yb");
+    ASSERT_TRUE(Next(*b, ev));
+    EXPECT_EQ(ev.key, "b");
+    EXPECT_FALSE(Next(*b, ev));
+    Screen screen(25);
+    HeadlessBackend io;
+    Console con(screen, *b, io);
+    con.DrawBox(3, 1, 24, 80, 1, 0x1B);
+    for (int r = 4; r <= 23; ++r)
+      con.PrintAt("SHOW @ " + std::to_string(r * 7) + ",50 PIC" + std::to_string(r) + ".PCX 14", r,
+                  2, 0x1E);
+    con.Flush();
+    pty_.Output();
+    con.ScrollRectUp(4, 2, 23, 79, 1);
+    con.Flush();
+    const std::string scroll = pty_.Output();
+    EXPECT_NE(scroll.find("\x1B[?69h\x1B[2;79s"), std::string::npos)
+        << ::testing::PrintToString(scroll);
+    EXPECT_NE(scroll.find("\x1B[4;23r"), std::string::npos) << ::testing::PrintToString(scroll);
+  }
+  const std::string end = pty_.Output();
+  EXPECT_NE(end.find("\x1B[?69l"), std::string::npos) << ::testing::PrintToString(end);
+  EXPECT_NE(end.find("\x1B[1;25r"), std::string::npos) << ::testing::PrintToString(end);
+  EXPECT_TRUE(pty_.Canonical());
+}
+
+// A terminal that does not answer (tmux) keeps full-width scrolling.
+TEST_F(TerminalTest, WithoutAnAnswerNoMarginsAreUsed) {
+  auto b = Open("tmux-256color");
+  Screen screen(25);
+  HeadlessBackend io;
+  Console con(screen, *b, io);
+  con.DrawBox(3, 1, 24, 80, 1, 0x1B);
+  for (int r = 4; r <= 23; ++r)
+    con.PrintAt("SHOW @ " + std::to_string(r * 7) + ",50 PIC" + std::to_string(r) + ".PCX 14", r, 2,
+                0x1E);
+  con.Flush();
+  pty_.Output();
+  con.ScrollRectUp(4, 2, 23, 79, 1);
+  con.Flush();
+  const std::string scroll = pty_.Output();
+  EXPECT_EQ(scroll.find("\x1B[?69h"), std::string::npos) << ::testing::PrintToString(scroll);
+  EXPECT_NE(scroll.find("\x1B[4;23r"), std::string::npos) << ::testing::PrintToString(scroll);
+}
+
+}  // namespace
+}  // namespace tessaly
