@@ -290,6 +290,10 @@ bool Commands::AskPixelPosition() {
   return AskNumbers(" Pixel Locate ", {{"Column:", &memory.PixelX}, {"Row:", &memory.PixelY}});
 }
 
+std::string Commands::Position() const {
+  return std::to_string(memory.PixelX) + "," + std::to_string(memory.PixelY);
+}
+
 bool Commands::AskNumber() {
   return AskNumbers(" Number Entry ", {{"Number:", &memory.EntryNumber}});
 }

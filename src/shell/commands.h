@@ -134,6 +134,8 @@ class Commands {
   };
   bool AskNumbers(const std::string& title, std::initializer_list<NumberField> fields);
   // Pixel Locate: sets PixelX and PixelY (kept as they were when cancelled).
+  // Its answer as a line writes it: column,row.
+  std::string Position() const;
   bool AskPixelPosition();
   // Number Entry: sets EntryNumber (kept when cancelled).
   bool AskNumber();

@@ -20,8 +20,7 @@ void Commands::ShowAt(const CommandRow&) {
                       effect)) {
     return;
   }
-  PlaceLine("SHOW @ " + std::to_string(memory.PixelX) + "," + std::to_string(memory.PixelY) + " " +
-            memory.pickedFile + " " + EntryDigits(effect));
+  PlaceLine("SHOW @ " + Position() + " " + memory.pickedFile + " " + EntryDigits(effect));
   NextLine();
   EndCommand();
 }
@@ -67,8 +66,7 @@ void Commands::Animation(const CommandRow&) {
     case 4:  // Put @
       if (!ChooseFile("File To Put", state().PictureMask)) return;
       if (!AskPixelPosition()) return;
-      PlaceLine("Put @ " + std::to_string(memory.PixelX) + "," + std::to_string(memory.PixelY) +
-                " " + memory.pickedFile);
+      PlaceLine("Put @ " + Position() + " " + memory.pickedFile);
       NextLine();
       break;
     case 5:  // Animate1
@@ -154,9 +152,6 @@ void Commands::SpecialFx(const CommandRow&) {
   }
   int n = EntryIndex(SpecialEffects(), entry, 20);
   if (n == 0) n = 21;
-  const auto at = [this] {
-    return std::to_string(memory.PixelX) + "," + std::to_string(memory.PixelY);
-  };
   switch (n) {
     case 1:  // EscKey On
     case 2:  // EscKey Off
@@ -179,18 +174,18 @@ void Commands::SpecialFx(const CommandRow&) {
     case 10:  // Type @
     case 11:  // SType @
       if (!AskPixelPosition()) return;
-      PlaceLine(entry + " " + at() + " " + kQuote);
+      PlaceLine(entry + " " + Position() + " " + kQuote);
       StayAfterLine();
       break;
     case 12:  // $Type @
       if (!AskPixelPosition()) return;
-      PlaceLine(entry + " " + at() + " $");
+      PlaceLine(entry + " " + Position() + " $");
       StayAfterLine();
       break;
     case 13:  // Logo At
     case 19:  // Date @
       if (!AskPixelPosition()) return;
-      PlaceLine(entry + " " + at());
+      PlaceLine(entry + " " + Position());
       NextLine();
       break;
     case 14:  // Logo ,
@@ -206,14 +201,14 @@ void Commands::SpecialFx(const CommandRow&) {
       }
       if (!AskPixelPosition()) return;
       if (!AskNumber()) return;
-      PlaceLine(std::string(n == 17 ? "Explode @ " : "Scale @ ") + at() + " " + memory.pickedFile +
-                " " + std::to_string(memory.EntryNumber));
+      PlaceLine(std::string(n == 17 ? "Explode @ " : "Scale @ ") + Position() + " " +
+                memory.pickedFile + " " + std::to_string(memory.EntryNumber));
       NextLine();
       break;
     default:  // 20 Time1 @, 21 Time2 @ and anything unknown
       if (!AskPixelPosition()) return;
       if (!AskNumber()) return;
-      PlaceLine(entry + " " + at() + " " + std::to_string(memory.EntryNumber));
+      PlaceLine(entry + " " + Position() + " " + std::to_string(memory.EntryNumber));
       NextLine();
       break;
   }

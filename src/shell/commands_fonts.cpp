@@ -24,8 +24,7 @@ void Commands::Textfade(const CommandRow&) {
 
 void Commands::PrintAt(const CommandRow&) {
   if (!AskPixelPosition()) return;
-  PlaceLine("Print @ " + std::to_string(memory.PixelX) + "," + std::to_string(memory.PixelY) +
-            " \"");
+  PlaceLine("Print @ " + Position() + " \"");
   StayAfterLine();
   EndCommand();
 }
@@ -46,19 +45,16 @@ void Commands::UserInputCommand(const CommandRow&) {
   }
   int which = EntryIndex(UserInputCommands(), entry, 6);
   if (which == 0) which = 7;
-  const auto position = [this] {
-    return std::to_string(memory.PixelX) + "," + std::to_string(memory.PixelY);
-  };
   switch (which) {
     case 1:  // Get @ $: the keyword without the entry's $, which goes before the number
       if (!AskPixelPosition() || !AskNumber()) return;
-      PlaceLine("Get @ " + position() + " $" + std::to_string(memory.EntryNumber));
+      PlaceLine("Get @ " + Position() + " $" + std::to_string(memory.EntryNumber));
       NextLine();
       break;
     case 2:  // $Print @, $SPrint @
     case 3:
       if (!AskPixelPosition() || !AskNumber()) return;
-      PlaceLine(entry + " " + position() + " $" + std::to_string(memory.EntryNumber));
+      PlaceLine(entry + " " + Position() + " $" + std::to_string(memory.EntryNumber));
       NextLine();
       break;
     case 4:  // $Size

@@ -21,6 +21,11 @@ namespace fs = std::filesystem;
 using namespace tessaly::testing;  // the tmux session and its helpers
 using Tmux = TmuxSession;
 
+// A temporary tree with a SHOWS directory to start the program in.
+struct ShowsTree : TempTree {
+  ShowsTree() : TempTree("e2e") { fs::create_directories(root() / "SHOWS"); }
+};
+
 TEST(CommandsInTmux, ShowAtThroughPickerPixelLocateAndEffectThenF10) {
   TESSALY_NEED(HaveTmux(), "tmux is not installed");
   const tessaly::testing::TempTree tree("e2e");
@@ -66,9 +71,8 @@ TEST(CommandsInTmux, ShowAtThroughPickerPixelLocateAndEffectThenF10) {
 
 TEST(CommandsInTmux, DosShellRunsTheUsersShellAndGivesTheScreenBack) {
   TESSALY_NEED(HaveTmux(), "tmux is not installed");
-  const tessaly::testing::TempTree tree("e2e");
+  const ShowsTree tree;
   const fs::path& root = tree.root();
-  fs::create_directories(root / "SHOWS");
 
   Tmux t("tmux-256color", "cmd-dos");
   t.Start("cd " + Quote((root / "SHOWS").string()) + " && SHELL=/bin/sh PS1='$ ' exec " +
@@ -96,9 +100,8 @@ TEST(CommandsInTmux, DosShellRunsTheUsersShellAndGivesTheScreenBack) {
 // showed before the program started.
 TEST(CommandsInTmux, DosShellNoteOnRowOneOfAClearedScreenInLightGreen) {
   TESSALY_NEED(HaveTmux(), "tmux is not installed");
-  const tessaly::testing::TempTree tree("e2e");
+  const ShowsTree tree;
   const fs::path& root = tree.root();
-  fs::create_directories(root / "SHOWS");
 
   Tmux t("tmux-256color", "cmd-note");
   // The shell prints nothing of its own until a key comes.
@@ -131,9 +134,8 @@ TEST(CommandsInTmux, DosShellNoteOnRowOneOfAClearedScreenInLightGreen) {
 // runs ends it too and keeps the edit in a recovery file.
 TEST(CommandsInTmux, APrinterThatHangsIsGivenUpWithEscapeAndEndsOnSigterm) {
   TESSALY_NEED(HaveTmux(), "tmux is not installed");
-  const tessaly::testing::TempTree tree("e2e");
+  const ShowsTree tree;
   const fs::path& root = tree.root();
-  fs::create_directories(root / "SHOWS");
   // Each start notes its pid and its parent's (the program), then sleeps for good.
   const fs::path pids = root / "pids";
   const fs::path printer = root / "printer.sh";
