@@ -22,6 +22,17 @@ bool TakeValue(const std::string& arg, const std::string& name, int argc, const 
   return true;
 }
 
+// A command-line option's value that is a host command (a program and its arguments).
+bool TakeCommand(const std::string& arg, const std::string& name, int argc, const char* const* argv,
+                 int& i, std::string& value, std::string& error) {
+  if (!TakeValue(arg, name, argc, argv, i, value, error)) return false;
+  if (SplitCommandLine(value).empty()) {
+    error = name + " needs a command";
+    return false;
+  }
+  return true;
+}
+
 bool Named(const std::string& arg, const std::string& name) {
   return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
                          arg[name.size()] == '=');
@@ -57,23 +68,11 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       }
       o.drives.emplace_back(UpperAscii(value[0]), value.substr(2));
     } else if (Named(arg, "--player")) {
-      if (!TakeValue(arg, "--player", argc, argv, i, o.player, error)) return false;
-      if (SplitCommandLine(o.player).empty()) {
-        error = "--player needs a command";
-        return false;
-      }
+      if (!TakeCommand(arg, "--player", argc, argv, i, o.player, error)) return false;
     } else if (Named(arg, "--dosbox")) {
-      if (!TakeValue(arg, "--dosbox", argc, argv, i, o.dosbox, error)) return false;
-      if (SplitCommandLine(o.dosbox).empty()) {
-        error = "--dosbox needs a command";
-        return false;
-      }
+      if (!TakeCommand(arg, "--dosbox", argc, argv, i, o.dosbox, error)) return false;
     } else if (Named(arg, "--printer")) {
-      if (!TakeValue(arg, "--printer", argc, argv, i, o.printer, error)) return false;
-      if (SplitCommandLine(o.printer).empty()) {
-        error = "--printer needs a command";
-        return false;
-      }
+      if (!TakeCommand(arg, "--printer", argc, argv, i, o.printer, error)) return false;
     } else if (Named(arg, "--rows")) {
       if (!TakeValue(arg, "--rows", argc, argv, i, value, error)) return false;
       if (value == "25" || value == "43" || value == "50") {
