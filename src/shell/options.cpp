@@ -4,6 +4,12 @@
 
 #include "console/strings.h"
 
+// The version is project()'s in CMakeLists.txt; a compile outside the build (a lone syntax
+// check) has none.
+#ifndef TESSALY_VERSION
+#define TESSALY_VERSION "(unbuilt)"
+#endif
+
 namespace tessaly {
 namespace {
 
