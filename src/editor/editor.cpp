@@ -47,6 +47,9 @@ void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode
     Setup(lines, st);
     initialised_ = true;
   }
+  // A setup follows a command, a menu or a dialog: a click made until now was theirs, and its
+  // press count must not place the cursor where it was made.
+  if (setupCall) ForgetMouse();
   // What changed the script since the last call (a command) is a step of its own, and it ends
   // a run of typing.
   if (history_ != nullptr && setupCall) history_->EndGroup();
@@ -594,6 +597,14 @@ void Editor::ScrollWindow(EditorState& st, int byLines, int byColumns) {
   st.cursorLine = static_cast<int16_t>(std::clamp<int>(st.cursorLine, top, top + H - 1));
   st.cursorColumn = static_cast<int16_t>(std::clamp<int>(st.cursorColumn, first, first + W - 1));
   redrawPending_ = true;
+}
+
+void Editor::ForgetMouse() {
+  mouseAct_ = MouseAct::None;
+  dragging_ = false;
+  if (!con_.MousePresent()) return;
+  int status = 0, count = 0, x = 0, y = 0;
+  con_.MouseButtonPresses(1, status, count, x, y);
 }
 
 void Editor::ReadMouse(EditorState& st) {

@@ -145,6 +145,8 @@ class Editor {
   // The mouse, which the PC editor did not use: a left press in the text places the cursor, a
   // drag from there marks a stream block, the scroll-bar arrows and the wheel scroll.
   void ReadMouse(EditorState& st);
+  // Drops what the mouse did before now (the left button's press count, a drag, an act).
+  void ForgetMouse();
   void PerformMouse(ScriptLines& lines, EditorState& st);
   // Moves the window by lines and columns, keeping the cursor on its text where it can.
   void ScrollWindow(EditorState& st, int byLines, int byColumns);

@@ -537,6 +537,39 @@ TEST_F(ShellTest, CommandsOnTheWindowsLastRowKeepEachLine) {
   EXPECT_EQ(r.h.screen.cursorRow, 23);  // the window's last row
 }
 
+// A click that a dialog, the colour chart or a menu took is theirs: the editor does not see it
+// again and move the cursor to where it was made.
+TEST_F(ShellTest, AClickTakenByACommandDoesNotMoveTheCursorAfterwards) {
+  struct Case {
+    const char* name;
+    void (*steps)(HeadlessBackend&);
+    const char* line1;
+  } cases[] = {
+      {"CLR, OK of the second list clicked",
+       [](HeadlessBackend& io) { io.Ext(scan::AltC).Key(CharKey(kEnter)).Wait(2).Click(20, 25); },
+       "CLR 0,1,0,0,639,479"},
+      {"Color, a colour of the chart clicked",
+       [](HeadlessBackend& io) {
+         io.Ext(scan::F6).Ext(scan::Down).Key(CharKey(kEnter)).Wait(2).Click(7, 33);
+       },
+       nullptr},
+      {"an item of a pull-down menu clicked",
+       [](HeadlessBackend& io) { io.Ext(scan::F8).Wait(2).Click(18, 60); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    Run& r = Start({"X"});
+    int mouse = 0;
+    r.h.con.InitMouse(mouse);
+    c.steps(r.h.io);
+    r.h.io.Wait(2).Type("Z");
+    StartAndLoop(r);
+    if (c.line1) EXPECT_EQ(S().ScriptLines[1], c.line1) << c.name;
+    EXPECT_FALSE(S().ScriptLines[1].empty()) << c.name;
+    EXPECT_EQ(S().ScriptLines[2], "Z") << c.name << ": cursor at " << S().EditorState.cursorLine
+                                       << ":" << S().EditorState.cursorColumn;
+  }
+}
+
 TEST_F(ShellTest, AnAnimationListFromLine18LeavesTheCursorAfterItsEnd) {
   WriteFile(Path("PIC1.PCX"), "x");
   WriteFile(Path("PIC2.PCX"), "x");
