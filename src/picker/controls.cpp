@@ -40,36 +40,49 @@ void WaitButtonsUp(Console& con) {
 
 // ---------------------------------------------------------------- frames and panels
 
-void PickerControls::SunkenFrame(int r1, int c1, int r2, int c2) {
-  con_.HideMouse();
-  // Dark double lines top and left, white single lines bottom and right: pressed in.
-  con_.PrintAt(Ch(201), r1, c1, kDark);
-  for (int c = c1 + 1; c <= c2 - 1; ++c) con_.PrintAt(Ch(205), r1, c, kDark);
-  con_.PrintAt(Ch(184), r1, c2, kWhite);
+namespace {
+
+// The character and colour of each part of a frame.
+struct FrameLook {
+  struct Part {
+    int ch, attr;
+  };
+  Part topLeft, top, topRight, left, right, bottomLeft, bottom, bottomRight;
+};
+
+// Dark double lines top and left, white single lines bottom and right: pressed in.
+constexpr FrameLook kSunken = {{201, kDark},  {205, kDark}, {184, kWhite}, {186, kDark},
+                               {179, kWhite}, {211, kDark}, {196, kWhite}, {217, kWhite}};
+// White at the top and left, dark grey at the bottom and right: raised.
+constexpr FrameLook kRaised = {{219, kWhite},  {223, kWhite}, {220, kDark}, {219, kHigh},
+                               {219, kShadow}, {223, kWhite}, {220, kDark}, {219, kDark}};
+
+void DrawFrame(Console& con, int r1, int c1, int r2, int c2, const FrameLook& f) {
+  const auto put = [&con](const FrameLook::Part& p, int r, int c) {
+    con.PrintAt(Ch(p.ch), r, c, p.attr);
+  };
+  con.HideMouse();
+  put(f.topLeft, r1, c1);
+  for (int c = c1 + 1; c <= c2 - 1; ++c) put(f.top, r1, c);
+  put(f.topRight, r1, c2);
   for (int r = r1 + 1; r <= r2 - 1; ++r) {
-    con_.PrintAt(Ch(186), r, c1, kDark);
-    con_.PrintAt(Ch(179), r, c2, kWhite);
+    put(f.left, r, c1);
+    put(f.right, r, c2);
   }
-  con_.PrintAt(Ch(211), r2, c1, kDark);
-  for (int c = c1 + 1; c <= c2 - 1; ++c) con_.PrintAt(Ch(196), r2, c, kWhite);
-  con_.PrintAt(Ch(217), r2, c2, kWhite);
-  con_.ShowMouse();
+  put(f.bottomLeft, r2, c1);
+  for (int c = c1 + 1; c <= c2 - 1; ++c) put(f.bottom, r2, c);
+  put(f.bottomRight, r2, c2);
+  con.ShowMouse();
+}
+
+}  // namespace
+
+void PickerControls::SunkenFrame(int r1, int c1, int r2, int c2) {
+  DrawFrame(con_, r1, c1, r2, c2, kSunken);
 }
 
 void PickerControls::RaisedFrame(int r1, int c1, int r2, int c2) {
-  con_.HideMouse();
-  // White at the top and left, dark grey at the bottom and right: raised.
-  con_.PrintAt(Ch(219), r1, c1, kWhite);
-  for (int c = c1 + 1; c <= c2 - 1; ++c) con_.PrintAt(Ch(223), r1, c, kWhite);
-  con_.PrintAt(Ch(220), r1, c2, kDark);
-  for (int r = r1 + 1; r <= r2 - 1; ++r) {
-    con_.PrintAt(Ch(219), r, c1, kHigh);
-    con_.PrintAt(Ch(219), r, c2, kShadow);
-  }
-  con_.PrintAt(Ch(223), r2, c1, kWhite);
-  for (int c = c1 + 1; c <= c2 - 1; ++c) con_.PrintAt(Ch(220), r2, c, kDark);
-  con_.PrintAt(Ch(219), r2, c2, kDark);
-  con_.ShowMouse();
+  DrawFrame(con_, r1, c1, r2, c2, kRaised);
 }
 
 int PickerControls::ExplodePause(int r1, int c1, int r2, int c2) {
