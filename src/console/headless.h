@@ -49,7 +49,9 @@ class HeadlessBackend : public Display, public InputSource {
   void Present(Screen& screen) override {
     ++presents_;
     if (onPresent_) onPresent_(screen);
-    screen.ClearMoves();  // taken, as a terminal takes them
+    // Taken, as a terminal takes them.
+    screen.ClearMoves();
+    for (int r = 1; r <= screen.rows(); ++r) screen.ClearDirty(r);
   }
   // Called with the grid at every Present: what had reached the terminal at that moment.
   void OnPresent(std::function<void(const Screen&)> observer) { onPresent_ = std::move(observer); }

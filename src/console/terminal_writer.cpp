@@ -763,6 +763,14 @@ void TerminalWriter::PutCursor(const Screen& screen, std::string& out) {
 }
 
 void TerminalWriter::Frame(const Screen& screen, std::string& out) {
+  DrawFrame(screen, out);
+  // A row left unlike the grid (a cell the terminal cannot take) is looked at again next time.
+  const int rows = std::min(rows_, termRows_);
+  for (int r = 1; r <= rows; ++r)
+    unsettled_[r - 1] = !std::equal(&want_[(r - 1) * 80], &want_[(r - 1) * 80] + 80, &Shown(r, 1));
+}
+
+void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   if (screen.rows() != rows_ || columns_ != 80) {
     rows_ = screen.rows();
     columns_ = 80;
@@ -774,9 +782,24 @@ void TerminalWriter::Frame(const Screen& screen, std::string& out) {
     FullClear(out);
     invalid_ = false;
   }
-  std::vector<Key> want(static_cast<size_t>(rows_) * 80);
-  for (int r = 1; r <= rows_; ++r)
-    for (int c = 1; c <= 80; ++c) want[(r - 1) * 80 + (c - 1)] = WantKey(screen.Cell(r, c));
+  // Rows the console did not touch since the last frame show what they should: only the
+  // others (and those a move reaches, or a frame could not finish) are looked at.
+  std::vector<Key>& want = want_;
+  want.resize(static_cast<size_t>(rows_) * 80);
+  unsettled_.resize(static_cast<size_t>(rows_), 0);
+  std::vector<uint8_t> look(static_cast<size_t>(rows_), cleared ? 1 : 0);
+  for (int r = 1; r <= rows_; ++r) look[r - 1] |= screen.RowDirty(r) || unsettled_[r - 1];
+  if (!cleared)
+    for (const Screen::Move& m : screen.Moves())
+      for (int r = std::max(m.r1, 1); r <= std::min(m.r2, rows_); ++r) look[r - 1] = 1;
+  for (int r = 1; r <= rows_; ++r) {
+    Key* w = &want[(r - 1) * 80];
+    if (look[r - 1]) {
+      for (int c = 1; c <= 80; ++c) w[c - 1] = WantKey(screen.Cell(r, c));
+    } else {
+      std::copy(&Shown(r, 1), &Shown(r, 1) + 80, w);
+    }
+  }
   if (!cleared)
     for (const Screen::Move& m : screen.Moves())
       ApplyMove(m.r1, m.c1, m.r2, m.c2, m.rows, want.data(), out);

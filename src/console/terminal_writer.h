@@ -128,6 +128,7 @@ class TerminalWriter {
   Key& Shown(int row, int col) { return shown_[(row - 1) * columns_ + (col - 1)]; }
 
   void FullClear(std::string& out);
+  void DrawFrame(const Screen& screen, std::string& out);
   void SetLook(const Look& look, bool blankOnly, std::string& out);
   void PenPlain(std::string& out);    // no attributes that erasing might carry
   void PenDefault(std::string& out);  // the terminal's own colours, no attributes
@@ -162,6 +163,8 @@ class TerminalWriter {
   int termRows_ = 25, termColumns_ = 80;
   bool invalid_ = true;
   std::vector<Key> shown_;
+  std::vector<Key> want_;           // the frame being drawn, kept for its memory
+  std::vector<uint8_t> unsettled_;  // rows a frame left unlike the grid
 
   // Terminal state as last written; -1 where unknown.
   int curRow_ = -1, curCol_ = -1;

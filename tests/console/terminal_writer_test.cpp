@@ -182,12 +182,14 @@ TEST(TerminalWriterOnEmulator, EveryPairOfFramesShowsTheGridOnEveryTerminal) {
       std::string out;
       writer.Frame(screen, out);
       screen.ClearMoves();
+      for (int r = 1; r <= screen.rows(); ++r) screen.ClearDirty(r);
       vt.Feed(out);
       ASSERT_EQ(Differences(screen, vt, colours, false, !caps.civis.empty()), "") << Printable(out);
       pair.second(con);
       out.clear();
       writer.Frame(screen, out);
       screen.ClearMoves();
+      for (int r = 1; r <= screen.rows(); ++r) screen.ClearDirty(r);
       vt.Feed(out);
       EXPECT_EQ(Differences(screen, vt, colours, false, !caps.civis.empty()), "") << Printable(out);
       // The budgets hold for an 80-column terminal whose erasing takes the colour; others pay
@@ -220,9 +222,11 @@ TEST(TerminalWriterOnEmulator, MonochromeLook) {
     std::string out;
     writer.Frame(screen, out);
     screen.ClearMoves();
+    for (int r = 1; r <= screen.rows(); ++r) screen.ClearDirty(r);
     pair.second(con);
     writer.Frame(screen, out);
     screen.ClearMoves();
+    for (int r = 1; r <= screen.rows(); ++r) screen.ClearDirty(r);
     vt.Feed(out);
     EXPECT_EQ(Differences(screen, vt, caps.colors, true), "") << Printable(out);
   }
@@ -269,6 +273,7 @@ TEST(TerminalWriterOnEmulator, RandomFramesStayInStep) {
       std::string out;
       writer.Frame(screen, out);
       screen.ClearMoves();
+      for (int r = 1; r <= screen.rows(); ++r) screen.ClearDirty(r);
       vt.Feed(out);
       const std::string diff = Differences(screen, vt, caps.colors, false, !caps.civis.empty());
       ASSERT_EQ(diff, "") << "step " << step << ": " << Printable(out);
@@ -421,6 +426,7 @@ TEST(TerminalWriterOnEmulator, RandomFramesOutsideUtf8StayInStep) {
       std::string out;
       writer.Frame(screen, out);
       screen.ClearMoves();
+      for (int r = 1; r <= screen.rows(); ++r) screen.ClearDirty(r);
       for (unsigned char c : out) ASSERT_LT(c, 0x80) << "step " << step;
       vt.Feed(out);
       ASSERT_EQ(Differences(screen, vt, caps.colors, false, true, &ShownOutsideUtf8, &writer), "")
