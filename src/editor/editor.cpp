@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/keys.h"
 #include "editor/editor_text.h"
@@ -407,28 +408,38 @@ void Editor::ScrollWindow(const ScriptLines& lines, const EditorState& st, Scrol
   con_.ShowMouse();
 }
 
+namespace {
+// How far pos stands outside the view of size from first: negative before it, positive after it,
+// 0 inside.
+int Outside(int pos, int first, int size) {
+  if (pos < first) return pos - first;
+  if (pos > first + size - 1) return pos - first - size + 1;
+  return 0;
+}
+}  // namespace
+
+void Editor::StartMarking(EditorState& st, bool fresh) {
+  marking_ = true;
+  newMark_ = fresh;
+  anchorLine_ = st.cursorLine;
+  anchorColumn_ = st.cursorColumn;
+  anchorTop_ = st.topLine;
+  anchorFirstColumn_ = st.firstColumn;
+  st.highlightShown = -1;
+}
+
 void Editor::FollowCursorLine(const ScriptLines& lines, EditorState& st) {
-  if (st.cursorLine < st.topLine) {
-    const int d = st.topLine - st.cursorLine;
-    st.topLine = st.cursorLine;
-    ScrollWindow(lines, st, Scroll::Down, d);
-  } else if (st.cursorLine > st.topLine + st.height - 1) {
-    const int d = st.cursorLine - st.topLine - st.height + 1;
-    st.topLine = static_cast<int16_t>(st.topLine + d);
-    ScrollWindow(lines, st, Scroll::Up, d);
-  }
+  const int d = Outside(st.cursorLine, st.topLine, st.height);
+  if (d == 0) return;
+  st.topLine = static_cast<int16_t>(st.topLine + d);
+  ScrollWindow(lines, st, d < 0 ? Scroll::Down : Scroll::Up, std::abs(d));
 }
 
 void Editor::FollowCursorColumn(const ScriptLines& lines, EditorState& st) {
-  if (st.cursorColumn < st.firstColumn) {
-    const int d = st.firstColumn - st.cursorColumn;
-    st.firstColumn = st.cursorColumn;
-    ScrollWindow(lines, st, Scroll::Right, d);
-  } else if (st.cursorColumn > st.firstColumn + st.width - 1) {
-    const int d = st.cursorColumn - st.firstColumn - st.width + 1;
-    st.firstColumn = static_cast<int16_t>(st.firstColumn + d);
-    ScrollWindow(lines, st, Scroll::Left, d);
-  }
+  const int d = Outside(st.cursorColumn, st.firstColumn, st.width);
+  if (d == 0) return;
+  st.firstColumn = static_cast<int16_t>(st.firstColumn + d);
+  ScrollWindow(lines, st, d < 0 ? Scroll::Right : Scroll::Left, std::abs(d));
 }
 
 void Editor::MovementKey(ScriptLines& lines, int scanCode, EditorState& st) {
@@ -670,14 +681,8 @@ void Editor::PerformMouse(ScriptLines& lines, EditorState& st) {
     case MouseAct::Drag:
       if (!marking_) {
         // Marked from where the button went down, as Shift+Down marks: a stream block.
-        marking_ = true;
-        newMark_ = false;
+        StartMarking(st, false);
         columnKind_ = false;
-        anchorLine_ = st.cursorLine;
-        anchorColumn_ = st.cursorColumn;
-        anchorTop_ = st.topLine;
-        anchorFirstColumn_ = st.firstColumn;
-        st.highlightShown = -1;
       }
       st.cursorLine = static_cast<int16_t>(mouseLine_);
       st.cursorColumn = static_cast<int16_t>(mouseColumn_);

@@ -126,6 +126,9 @@ class Editor {
   // scrolling.
   void FollowCursorLine(const ScriptLines& lines, EditorState& st);
   void FollowCursorColumn(const ScriptLines& lines, EditorState& st);
+  // Starts marking a block at the cursor: the anchor where it stands, the highlight to be drawn.
+  // fresh: nothing has moved yet (a Shift key's first move finds the block still empty).
+  void StartMarking(EditorState& st, bool fresh);
   void WordLeft(const ScriptLines& lines, EditorState& st);
   void WordRight(const ScriptLines& lines, EditorState& st);
   void LeaveTouchedLine(ScriptLines& lines, EditorState& st);

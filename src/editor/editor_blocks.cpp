@@ -60,13 +60,7 @@ void Editor::BlockLogic(ScriptLines& lines, std::string& key, bool shift, Editor
   const int movement = ShiftMovementScan(key);
   if (movement != 0 && shift) {
     if (!marking_) {
-      marking_ = true;
-      newMark_ = true;
-      anchorLine_ = st.cursorLine;
-      anchorColumn_ = st.cursorColumn;
-      anchorTop_ = st.topLine;
-      anchorFirstColumn_ = st.firstColumn;
-      st.highlightShown = -1;
+      StartMarking(st, true);
     }
     if (key.size() == 1) key = ExtKey(movement);
     return;

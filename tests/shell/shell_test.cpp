@@ -563,7 +563,9 @@ TEST_F(ShellTest, AClickTakenByACommandDoesNotMoveTheCursorAfterwards) {
     c.steps(r.h.io);
     r.h.io.Wait(2).Type("Z");
     StartAndLoop(r);
-    if (c.line1) EXPECT_EQ(S().ScriptLines[1], c.line1) << c.name;
+    if (c.line1) {
+      EXPECT_EQ(S().ScriptLines[1], c.line1) << c.name;
+    }
     EXPECT_FALSE(S().ScriptLines[1].empty()) << c.name;
     EXPECT_EQ(S().ScriptLines[2], "Z") << c.name << ": cursor at " << S().EditorState.cursorLine
                                        << ":" << S().EditorState.cursorColumn;
