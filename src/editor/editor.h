@@ -11,13 +11,14 @@
 
 #include "console/console.h"
 #include "console/strings.h"
+#include "editor/script_lines.h"
 
 namespace tessaly {
 
 class History;
 
-// The script: elements 1..kScriptLastLine hold the lines (1-based), element 0 is never used.
-using ScriptLines = StringArray;
+// The script (ScriptLines): elements 1..kScriptLastLine hold the lines (1-based), element 0 is
+// never used.
 constexpr int kScriptLastLine = 2000;
 
 // A script of kScriptLastLine empty lines (kScriptLastLine + 1 elements).

@@ -1,6 +1,7 @@
 #include "editor/history.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace tessaly {
 
@@ -9,6 +10,7 @@ void History::Reset() {
   shadow_.clear();
   shadow_.shrink_to_fit();
   shadowLast_ = 0;
+  watched_ = nullptr;
   steps_.clear();
   applied_ = 0;
   bytes_ = 0;
@@ -27,8 +29,8 @@ void History::SetCursor(EditorState& st, const Cursor& c) {
   st.firstColumn = c.firstColumn;
 }
 
-int History::LastNonEmpty(const ScriptLines& lines) {
-  int n = static_cast<int>(lines.size()) - 1;
+int History::LastNonEmpty(const StringArray& lines, int from) {
+  int n = std::min(from, static_cast<int>(lines.size()) - 1);
   while (n > 0 && lines[n].empty()) --n;
   return std::max(n, 0);
 }
@@ -40,7 +42,7 @@ size_t History::CountBytes(const Step& s) {
   return n;
 }
 
-void History::Hold(Step& s, const ScriptLines& from, int line, int count) {
+void History::Hold(Step& s, const StringArray& from, int line, int count) {
   s.text.clear();
   s.lengths.clear();
   for (int i = 0; i < count; ++i) {
@@ -64,14 +66,17 @@ void History::NoteName(const std::string& before, const std::string& after, bool
 // Lines past the last non-empty one are empty on both sides, so the script compares as the
 // sequence of its lines up to that one: one run replaced, found from both ends. An inserted or
 // deleted line then costs that line, not the lines moved below it.
-bool History::FindChange(const ScriptLines& lines, int& line, int& beforeCount,
-                         int& afterCount) const {
-  const int lo = shadowLast_, ln = LastNonEmpty(lines);
+bool History::FindChange(const ScriptLines& lines, int& line, int& beforeCount, int& afterCount,
+                         int first, int last, int* lastLine) const {
+  // Past `last` the two sides are equal line for line, so the script's last non-empty line is
+  // the copy's when that lies past it.
+  const int lo = shadowLast_, ln = lo > last ? lo : LastNonEmpty(lines, last);
+  *lastLine = ln;
   const int common = std::min(lo, ln);
-  int prefix = 0;
+  int prefix = std::clamp(first - 1, 0, common);
   while (prefix < common && shadow_[prefix + 1] == lines[prefix + 1]) ++prefix;
   if (prefix == lo && prefix == ln) return false;
-  int suffix = 0;
+  int suffix = lo == ln ? std::clamp(lo - last, 0, common - prefix) : 0;
   while (suffix < common - prefix && shadow_[lo - suffix] == lines[ln - suffix]) ++suffix;
   line = prefix + 1;
   beforeCount = lo - prefix - suffix;
@@ -79,8 +84,49 @@ bool History::FindChange(const ScriptLines& lines, int& line, int& beforeCount,
   return true;
 }
 
-void History::Splice(ScriptLines& target, int line, int count,
+bool History::FindMarkedChange(const ScriptLines& lines, int& line, int& beforeCount,
+                               int& afterCount, int* lastLine) {
+  const bool marked = lines.TakeMarked(ScriptLines::Watch::kHistory, this, marked_);
+  const bool same = watched_ == &lines && lines.size() == shadow_.size();
+  watched_ = &lines;
+  int first = 1;
+  int last = static_cast<int>(std::max(lines.size(), shadow_.size())) - 1;
+  if (marked && same) {
+    // Only the marked lines can differ from the copy; the change lies between the first and
+    // the last of them that do.
+    first = last + 1;
+    last = 0;
+    for (const int i : marked_) {
+      if (i < 1 || shadow_[i] == lines[i]) continue;
+      first = std::min(first, i);
+      last = std::max(last, i);
+    }
+  }
+  bool found = false;
+  if (last == 0) {
+    *lastLine = shadowLast_;
+  } else {
+    found = FindChange(lines, line, beforeCount, afterCount, first, last, lastLine);
+  }
+#ifndef NDEBUG
+  // The marks must say everything a comparison of the whole script says.
+  int l = 1, b = 0, a = 0, n = 0;
+  const int all = static_cast<int>(std::max(lines.size(), shadow_.size())) - 1;
+  const bool whole = FindChange(lines, l, b, a, 1, all, &n);
+  assert(whole == found && n == *lastLine);
+  assert(!found || (l == line && b == beforeCount && a == afterCount));
+#endif
+  return found;
+}
+
+void History::Splice(StringArray& target, int line, int count,
                      const std::vector<std::string>& with) {
+  // A change in place moves no other line.
+  if (static_cast<size_t>(line + count) <= target.size() &&
+      static_cast<size_t>(count) == with.size()) {
+    std::copy(with.begin(), with.end(), target.begin() + line);
+    return;
+  }
   const size_t size = target.size();
   if (target.size() < static_cast<size_t>(line + count)) target.resize(line + count);
   target.erase(target.begin() + line, target.begin() + line + count);
@@ -139,16 +185,18 @@ void History::Push(Step s) {
 
 void History::Note(const ScriptLines& lines, const EditorState& st, ChangeKind kind, int32_t tick) {
   if (!started_) {
-    shadow_ = lines;
-    shadowLast_ = LastNonEmpty(lines);
+    shadow_ = lines.Lines();
+    shadowLast_ = LastNonEmpty(shadow_, static_cast<int>(shadow_.size()));
+    watched_ = &lines;
+    lines.TakeMarked(ScriptLines::Watch::kHistory, this, marked_);
     lastCursor_ = CursorOf(st);
     lastTick_ = tick;
     started_ = true;
     open_ = false;
     return;
   }
-  int line = 1, beforeCount = 0, afterCount = 0;
-  const bool changed = FindChange(lines, line, beforeCount, afterCount);
+  int line = 1, beforeCount = 0, afterCount = 0, lastLine = 0;
+  const bool changed = FindMarkedChange(lines, line, beforeCount, afterCount, &lastLine);
   if (!changed && !nameChange_) {
     if (kind == ChangeKind::kOther) open_ = false;
     lastCursor_ = CursorOf(st);
@@ -174,7 +222,7 @@ void History::Note(const ScriptLines& lines, const EditorState& st, ChangeKind k
     }
     if (inside && !top.compact && (sameRun || trimmed)) {
       for (int i = 0; i < afterCount; ++i) shadow_[line + i] = lines[line + i];
-      shadowLast_ = LastNonEmpty(shadow_);
+      shadowLast_ = lastLine;
       if (kind == ChangeKind::kOther) {
         open_ = false;
       } else {
@@ -200,7 +248,7 @@ void History::Note(const ScriptLines& lines, const EditorState& st, ChangeKind k
   }
   const std::vector<std::string> after(lines.begin() + line, lines.begin() + line + afterCount);
   Splice(shadow_, line, beforeCount, after);
-  shadowLast_ = LastNonEmpty(shadow_);
+  shadowLast_ = lastLine;
   open_ = (kind == ChangeKind::kTyping || kind == ChangeKind::kErasing) && !s.names;
   openKind_ = kind;
   lastTick_ = tick;
@@ -239,9 +287,9 @@ void History::Apply(ScriptLines& lines, EditorState& st, std::string& name,
   }
   const int replaced = s.present;
   s.present = static_cast<int>(put.size());
-  Splice(lines, s.line, replaced, put);
+  Splice(lines.Raw(), s.line, replaced, put);
   Splice(shadow_, s.line, replaced, put);
-  shadowLast_ = LastNonEmpty(shadow_);
+  shadowLast_ = LastNonEmpty(shadow_, static_cast<int>(shadow_.size()));
   bytes_ -= s.bytes;
   s.bytes = CountBytes(s);
   bytes_ += s.bytes;

@@ -103,13 +103,22 @@ class History {
 
   static Cursor CursorOf(const EditorState& st);
   static void SetCursor(EditorState& st, const Cursor& c);
-  static int LastNonEmpty(const ScriptLines& lines);
+  // The last non-empty line at or before `from` (0 for none).
+  static int LastNonEmpty(const StringArray& lines, int from);
   static size_t CountBytes(const Step& s);
-  static void Hold(Step& s, const ScriptLines& from, int line, int count);
-  // The run that differs between shadow_ and lines; false when they are equal.
-  bool FindChange(const ScriptLines& lines, int& line, int& beforeCount, int& afterCount) const;
+  static void Hold(Step& s, const StringArray& from, int line, int count);
+  // The run that differs between shadow_ and lines; false when they are equal. first and last
+  // bound the lines that may differ at the same index (from the script's marks), so the lines
+  // outside them are not compared.
+  // *lastLine is set to the last non-empty line of lines.
+  bool FindChange(const ScriptLines& lines, int& line, int& beforeCount, int& afterCount, int first,
+                  int last, int* lastLine) const;
+  // FindChange over the lines the script marked since the last boundary, or over all of them
+  // when the marks do not go back that far.
+  bool FindMarkedChange(const ScriptLines& lines, int& line, int& beforeCount, int& afterCount,
+                        int* lastLine);
   // Replaces count lines of target from line on with the given lines (whole texts).
-  static void Splice(ScriptLines& target, int line, int count,
+  static void Splice(StringArray& target, int line, int count,
                      const std::vector<std::string>& with);
   // Compacts the top step against the script's lines as they are now (shadow_).
   void Seal(Step& s);
@@ -121,7 +130,10 @@ class History {
 
   size_t budget_;
   bool started_ = false;
-  ScriptLines shadow_;  // the script as of the last boundary
+  StringArray shadow_;  // the script as of the last boundary
+  // The script last noted: its marks since then are all the lines that may differ from shadow_.
+  const ScriptLines* watched_ = nullptr;
+  std::vector<int> marked_;
   int shadowLast_ = 0;  // its last non-empty line
   Cursor lastCursor_;   // the cursor and window at the last boundary
   std::deque<Step> steps_;

@@ -130,3 +130,56 @@ TEST(History, AStepBiggerThanTheBudgetIsStillKept) {
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// The history looks only at the lines the script marked since the last boundary. Fed the same
+// script object, it must record exactly the steps a history records that is handed a fresh
+// copy each time (and so compares the whole script): edits of single lines (typing gathered
+// into groups, lines emptied at the end, lines written back unchanged) mixed with lines moved,
+// and the two histories must undo to the same states.
+TEST(History, LookingAtMarkedLinesOnlyRecordsWhatAWholeComparisonRecords) {
+  std::mt19937 rng(11);
+  ScriptLines lines = MakeScriptLines();
+  for (int i = 1; i <= 30; ++i) lines[i] = Line(i, 20, 'y');
+  EditorState st;
+  History marked, whole;
+  marked.Note(lines, st, ChangeKind::kNone, 0);
+  whole.Note(ScriptLines(lines), st, ChangeKind::kNone, 0);
+  const ChangeKind kinds[] = {ChangeKind::kTyping, ChangeKind::kErasing, ChangeKind::kOther,
+                              ChangeKind::kNone};
+  for (int step = 0; step < 600; ++step) {
+    const int at = 1 + static_cast<int>(rng() % 40);
+    switch (rng() % 7) {
+      case 0: lines[at] += static_cast<char>('a' + step % 26); break;
+      case 1:
+        if (!lines[at].empty()) lines[at].pop_back();
+        break;
+      case 2: lines[at] = lines[at]; break;  // written, but the same
+      case 3: lines[at].clear(); break;      // may move the last non-empty line up
+      case 4: lines.at(at).insert(0, "  "); break;
+      case 5:
+        lines.insert(lines.begin() + at, "NEW");
+        lines.pop_back();
+        break;
+      case 6: break;  // a key that changes nothing
+    }
+    st.cursorLine = static_cast<int16_t>(at);
+    const ChangeKind kind = kinds[rng() % 4];
+    const int32_t tick = step * 5;
+    marked.Note(lines, st, kind, tick);
+    whole.Note(ScriptLines(lines), st, kind, tick);
+    ASSERT_EQ(marked.StepCount(), whole.StepCount()) << "step " << step;
+  }
+  ScriptLines other = lines;
+  std::string name;
+  while (whole.Undo(other, st, name)) {
+    ASSERT_TRUE(marked.Undo(lines, st, name));
+    ASSERT_EQ(lines, other);
+  }
+  EXPECT_FALSE(marked.Undo(lines, st, name));
+}
+
+}  // namespace
+}  // namespace tessaly
