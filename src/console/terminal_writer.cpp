@@ -469,6 +469,7 @@ void TerminalWriter::ApplyMove(int r1, int c1, int r2, int c2, int rows, const K
       const Key after = from >= r1 && from <= r2 ? Shown(from, c) : fill;
       gain += weight(w) * ((after == w) - (Shown(r, c) == w));
     }
+    if (gain > 400) break;  // clearly worth it: the rest need not be counted
   }
   if (gain < 24) return;
 
