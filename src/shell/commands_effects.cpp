@@ -139,8 +139,10 @@ void Commands::SetFileType(const CommandRow&) {
   }
   // The group's results hold the selected option's number, " 1" for GIF.
   state().PictureMask = NumberValue(DialogResult[4].substr(0, 2)) == 1 ? "*.GIF" : "*.PCX";
-  ctx_.writeConfig();
+  // Row 1 first: a TS.CFG that cannot be written leaves its reason pending for row 25, which
+  // the main loop's redraw after the command then shows instead of drawing over it.
   ctx_.drawTitleLines();
+  ctx_.writeConfig();
   EndCommand();
 }
 

@@ -165,18 +165,20 @@ TEST(SpecialFilesTest, APickedFileIsRefusedByLoadAndMerge) {
   }
 }
 
-// F2 and F10 never write over a FIFO or a device in the place of TS.CFG or A_TEMP.$$$, nor
-// through a link there (which would replace a file elsewhere, or make one outside the show);
-// they say so on row 25, and F10 starts no player.
+// F2, Set File Type and F10 never write over a FIFO or a device in the place of TS.CFG or
+// A_TEMP.$$$, nor through a link there (which would replace a file elsewhere, or make one outside
+// the show); they say so on row 25, and F10 starts no player.
 TEST(SpecialFilesTest, OwnFilesAreNotWrittenOverOrThroughWhatStandsInTheirPlace) {
   struct Case {
     const char* what;
     int key;
+    int then;  // the key that ends the chart or dialog the key opens; 0 for none
     const char* file;
     const char* note;
   } cases[] = {
-      {"F2", scan::F2, "TS.CFG", "Not written ("},
-      {"F10", scan::F10, "A_TEMP.$$$", "Player not started: A_TEMP.$$$ not written ("},
+      {"F2", scan::F2, kEscape, "TS.CFG", "Not written ("},
+      {"Set File Type", scan::AltF9, kEnter, "TS.CFG", "Not written ("},
+      {"F10", scan::F10, 0, "A_TEMP.$$$", "Player not started: A_TEMP.$$$ not written ("},
   };
   enum class Stand { kFifo, kLink, kDanglingLink };
   for (Stand stand : {Stand::kFifo, Stand::kLink, Stand::kDanglingLink}) {
@@ -193,10 +195,10 @@ TEST(SpecialFilesTest, OwnFilesAreNotWrittenOverOrThroughWhatStandsInTheirPlace)
       } else {
         fs::create_symlink(stand == Stand::kLink ? "../victim" : "../made", own);
       }
-      const int key = c.key;
-      run.Start({"SHOW1"}, [key](HeadlessBackend& io) {
+      const int key = c.key, then = c.then;
+      run.Start({"SHOW1"}, [key, then](HeadlessBackend& io) {
         io.Ext(key);
-        if (key == scan::F2) io.Key(CharKey(kEscape));
+        if (then != 0) io.Key(CharKey(then));
       });
       const std::string reason =
           stand == Stand::kFifo ? "not a regular file" : "a symbolic link stands in its place";
