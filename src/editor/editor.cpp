@@ -31,8 +31,25 @@ std::string RightAligned(int value, int width) {
 Editor::Editor(Console& con, EditorSettings settings) : con_(con), settings_(settings) {}
 
 int32_t Editor::FreeStringSpace(const ScriptLines& lines) const {
-  int64_t used = static_cast<int64_t>(pasteHead_.size() + pasteTail_.size());
-  for (const std::string& s : lines) used += static_cast<int64_t>(s.size());
+  // The lines' total is kept from the last count: only the lines the script marked since then
+  // are looked at again.
+  if (lines.TakeMarked(ScriptLines::Watch::kSize, this, sizeMarked_) && sizeLines_ == &lines &&
+      lineSizes_.size() == lines.size()) {
+    for (const int i : sizeMarked_) {
+      const uint32_t now = static_cast<uint32_t>(lines[i].size());
+      lineBytes_ += static_cast<int64_t>(now) - lineSizes_[i];
+      lineSizes_[i] = now;
+    }
+  } else {
+    sizeLines_ = &lines;
+    lineSizes_.resize(lines.size());
+    lineBytes_ = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      lineSizes_[i] = static_cast<uint32_t>(lines[i].size());
+      lineBytes_ += lineSizes_[i];
+    }
+  }
+  int64_t used = static_cast<int64_t>(pasteHead_.size() + pasteTail_.size()) + lineBytes_;
   int64_t free = settings_.stringStoreSize - used;
   return static_cast<int32_t>(std::clamp<int64_t>(free, INT32_MIN, INT32_MAX));
 }

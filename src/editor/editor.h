@@ -217,6 +217,12 @@ class Editor {
   std::string pasteRows_;
   std::string pasteHead_, pasteMiddle_, pasteTail_;
   int32_t pasteEstimate_ = 0;
+
+  // FreeStringSpace's count of the lines' bytes, each line's share, and the script it is of.
+  mutable const ScriptLines* sizeLines_ = nullptr;
+  mutable std::vector<uint32_t> lineSizes_;
+  mutable int64_t lineBytes_ = 0;
+  mutable std::vector<int> sizeMarked_;
 };
 
 }  // namespace tessaly
