@@ -732,6 +732,13 @@ void TerminalWriter::WriteRow(int row, const Key* want, std::string& out) {
 // ---------------------------------------------------------------- frames
 
 void TerminalWriter::FullClear(std::string& out) {
+  // Margins and a scroll region of before (a resize, another program) are not trusted.
+  if (hasMargins_ && !marginsOn_) {
+    out += kMarginModeOff;
+    marginLeft_ = 1;
+    marginRight_ = termColumns_;
+  }
+  if (regionTop_ < 0 && !caps_.csr.empty()) SetRegion(1, termRows_, out);
   if (!penKnown_ || !(pen_ == Look{kDefaultColour, kDefaultColour})) {
     Sgr0(out);
     pen_ = Look{kDefaultColour, kDefaultColour};
