@@ -8,14 +8,14 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/strings.h"
 
 namespace tessaly {
 
 KeyCharset KeyCharsetFor(const char* codeset) {
   KeyCharset cs;
   if (codeset == nullptr || *codeset == '\0') return cs;
-  std::string name = codeset;
-  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  std::string name = UpperAscii(codeset);
   if (name == "UTF-8" || name == "UTF8") return cs;
   if (name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII") name = "ISO-8859-1";
   iconv_t cd = iconv_open("UTF-32LE", name.c_str());

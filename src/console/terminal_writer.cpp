@@ -1,13 +1,13 @@
 #include "console/terminal_writer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "console/cp437.h"
 #include "console/screen.h"
+#include "console/strings.h"
 
 namespace tessaly {
 namespace {
@@ -164,7 +164,7 @@ std::string TerminalWriter::StartString() const {
 GlyphSet GlyphSetOf(const std::string& codeset) {
   std::string c;
   for (char ch : codeset)
-    if (ch != '-' && ch != '_') c += static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+    if (ch != '-' && ch != '_') c += UpperAscii(ch);
   if (c == "UTF8") return GlyphSet::kUtf8;
   if (c == "ISO88591" || c == "ISO885915" || c == "LATIN1") return GlyphSet::kLatin1;
   return GlyphSet::kAscii;

@@ -2,21 +2,14 @@
 
 #include <algorithm>
 
+#include "console/strings.h"
+
 namespace tessaly {
 namespace {
 
-char UpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = UpperAscii(c);
-  return s;
-}
-
 bool EndsWithCaseBlind(const std::string& s, const std::string& tail) {
   if (s.size() < tail.size()) return false;
-  return Upper(s.substr(s.size() - tail.size())) == Upper(tail);
+  return UpperAscii(s.substr(s.size() - tail.size())) == UpperAscii(tail);
 }
 
 // The characters DOS allows in a name besides letters and digits.
@@ -174,8 +167,8 @@ DosboxPlan PlanDosboxRun(const DosboxRequest& r) {
                             "\" > NUL");
   }
   plan.autoexec.push_back(here.substr(0, 2));
-  plan.autoexec.push_back("CD " + BatchText(Upper(here.substr(2))));
-  plan.autoexec.push_back(BatchText(Upper(player) + tail));
+  plan.autoexec.push_back("CD " + BatchText(UpperAscii(here.substr(2))));
+  plan.autoexec.push_back(BatchText(UpperAscii(player) + tail));
   plan.autoexec.push_back("EXIT");
   return plan;
 }
