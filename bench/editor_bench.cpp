@@ -2,9 +2,13 @@
 // editor performs it, updates the window and reads the next key.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "console/headless.h"
 #include "console/keys.h"
 #include "editor/editor.h"
+#include "editor/history.h"
 
 namespace tessaly {
 namespace {
@@ -13,6 +17,8 @@ const std::string kNeutral = std::string(1, '\0') + '\x01';
 
 struct Bench {
   explicit Bench(int lineCount = kScriptLastLine) : ed(h.con) {
+    // The program always runs the editor with the undo history attached.
+    ed.AttachHistory(&history);
     for (int i = 1; i <= lineCount; ++i) lines[i] = Text(i);
     h.con.Locate(3, 1);
     ed.RunEditor(lines, key, code, st);
@@ -40,6 +46,7 @@ struct Bench {
   ScriptLines lines = MakeScriptLines();
   EditorState st;
   Editor ed;
+  History history;
   std::string key;
   int code = kEditorFirstCall;
 };
@@ -128,7 +135,46 @@ void BM_ColumnPaste20x40(benchmark::State& state) {
 }
 BENCHMARK(BM_ColumnPaste20x40);
 
+// For counting instructions: `editor_bench --keys=down|type|pgdn N` performs N such keys in the
+// benchmarks' settings and nothing else, each inside StepForCount, so that
+//   valgrind --tool=callgrind --toggle-collect='*StepForCount*' build/editor_bench --keys=down 500
+// counts the instructions of those keys alone (divide by N).
+__attribute__((noinline)) void StepForCount(Bench& b, const std::string& k) {
+  b.Step(k);
+}
+
+int CountKeys(const std::string& which, int n) {
+  Bench b;
+  std::string k;
+  if (which == "down") {
+    b.SetCursor(20, 1, 1);
+    k = ExtKey(scan::Down);
+  } else if (which == "type") {
+    b.st.insertMode = -1;
+    b.SetCursor(1000, 10, 990);
+    k = "x";
+  } else if (which == "pgdn") {
+    k = ExtKey(scan::PgDn);
+  } else {
+    return 2;
+  }
+  for (int i = 0; i < n; ++i) {
+    StepForCount(b, k);
+    if (which == "pgdn" && b.st.topLine >= kScriptLastLine - b.st.height + 1) b.SetCursor(1, 1, 1);
+    if (which == "down" && b.st.cursorLine == kScriptLastLine) b.SetCursor(20, 1, 1);
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace tessaly
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]).rfind("--keys=", 0) == 0)
+    return tessaly::CountKeys(std::string(argv[1]).substr(7), std::atoi(argv[2]));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
