@@ -343,8 +343,14 @@ bool Shell::LoadScript() {
   }
   EditorState& st = s.EditorState;
   if (st.topLine > 0) st.cursorColumn = st.firstColumn = 1;
+  // A note still waiting for row 25 was about the script just replaced.
+  s.statusMessage.clear();
   con_.PrintAt(s.ScriptPath, kStatusRow, 1, kYellow);
-  if (cut) ShowStatusMessage(cutNote);
+  if (cut) {
+    ShowStatusMessage(cutNote);
+  } else if (const std::string recovery = RecoveryFileFor(s.ScriptPath); !recovery.empty()) {
+    ShowStatusMessage("Recovery file: " + recovery);
+  }
   s.ActionCode = 2;
   return true;
 }
@@ -791,6 +797,7 @@ void Shell::NewScript() {
   state_.ScriptLines = MakeScriptLines();
   cleanLines_ = state_.ScriptLines;
   state_.ScriptPath = path;
+  state_.statusMessage.clear();  // a note still waiting was about the old script
   EditorState& st = state_.EditorState;
   st.cursorLine = st.cursorColumn = st.topLine = st.firstColumn = 1;
   con_.HideMouse();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "command_fixture.h"
@@ -103,6 +104,37 @@ TEST_F(RecoveryTest, NextStartSaysWhereTheRecoveryFileIs) {
   EXPECT_NE(Row25().find("Recovery file: C:\\SHOWS\\SHOW1.SPT.SAV"), std::string::npos) << Row25();
   // The script itself is loaded as it is on disk, not replaced by the copy.
   EXPECT_EQ(shell->state().ScriptLines[1], "SHOW @ 1,2 A.PCX 3");
+}
+
+// The start's note is about the script it opened: once Load or New Script has replaced that
+// script, row 25 names the new one (or the new one's recovery file), not the old script's.
+TEST_F(RecoveryTest, TheStartsNoteGoesWithTheScriptItWasAbout) {
+  tree.Write("SHOWS/SHOW1.SPT.SAV", "lost\r\n");
+  tree.Write("SHOWS/OTHER.SPT", "OTHER\r\n");
+  tree.Write("SHOWS/LOST.SPT", "LOST\r\n");
+  tree.Write("SHOWS/LOST.SPT.SAV", "lost too\r\n");
+  auto load = [](const char* name) {
+    return [name](HeadlessBackend& io) { io.Ext(scan::AltL).Type(name).Key("\r"); };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(HeadlessBackend&)> keys;
+    const char* path;
+    const char* row25;  // how row 25 begins
+  } cases[] = {
+      {"Load", load("OTHER"), "C:\\SHOWS\\OTHER.SPT", "C:\\SHOWS\\OTHER.SPT"},
+      {"Load of a script with a recovery file", load("LOST"), "C:\\SHOWS\\LOST.SPT",
+       "Recovery file: C:\\SHOWS\\LOST.SPT.SAV"},
+      {"New Script", [](HeadlessBackend& io) { io.Ext(scan::AltN); }, "C:\\SHOWS\\WORKING.SPT",
+       "C:\\SHOWS\\WORKING.SPT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(c.keys);
+    EXPECT_EQ(shell->state().ScriptPath, c.path);
+    EXPECT_EQ(Row25().find("SHOW1.SPT.SAV"), std::string::npos) << Row25();
+    EXPECT_EQ(Row25().substr(0, std::string(c.row25).size()), c.row25) << Row25();
+  }
 }
 
 TEST_F(RecoveryTest, NoRecoveryFileNoMessage) {
