@@ -36,17 +36,27 @@ Console::Console(Screen& screen, Display& display, InputSource& input, ConsoleOp
 // ---------------------------------------------------------------- writing text
 
 void Console::WriteChars(const std::string& s, int row, int col, int attr) {
-  const int total = screen_.rows() * Screen::kColumns;
+  const long total = static_cast<long>(screen_.rows()) * Screen::kColumns;
   long index = static_cast<long>(row - 1) * Screen::kColumns + (col - 1);
-  for (unsigned char ch : s) {
-    if (index >= total) break;
-    if (index >= 0) {
-      int r = static_cast<int>(index / Screen::kColumns) + 1;
-      int c = static_cast<int>(index % Screen::kColumns) + 1;
-      int a = attr == 255 ? screen_.Attr(r, c) : attr;
-      screen_.SetCell(r, c, MakeCell(ch, a));
+  size_t i = 0;
+  if (index < 0) {
+    i = static_cast<size_t>(std::min<long>(-index, static_cast<long>(s.size())));
+    index += static_cast<long>(i);
+  }
+  // A row's worth at a time.
+  uint16_t cells[Screen::kColumns];
+  while (i < s.size() && index < total) {
+    const int r = static_cast<int>(index / Screen::kColumns) + 1;
+    const int c = static_cast<int>(index % Screen::kColumns) + 1;
+    const int n = static_cast<int>(std::min<size_t>(Screen::kColumns - (c - 1), s.size() - i));
+    const uint16_t* now = screen_.CellsAt(r, c);
+    for (int k = 0; k < n; ++k) {
+      const int a = attr == 255 ? now[k] >> 8 : attr;
+      cells[k] = MakeCell(static_cast<unsigned char>(s[i + k]), a);
     }
-    ++index;
+    screen_.SetCells(r, c, cells, n);
+    i += n;
+    index += n;
   }
 }
 
@@ -101,12 +111,11 @@ void Console::PrintLines(const std::vector<std::string>& lines, int first, int n
   for (int k = 0; k < n; ++k) {
     long i = static_cast<long>(first) + k;
     const std::string& s = (i >= 0 && static_cast<size_t>(i) < lines.size()) ? lines[i] : kEmpty;
-    std::string text = Window(s, start, width);
-    if (attr == 255) {
-      WriteChars(text, screen_.cursorRow + k, screen_.cursorCol, 255);
-    } else {
-      WriteChars(text, screen_.cursorRow + k, screen_.cursorCol, attr);
-    }
+    windowText_.clear();
+    if (width > 0 && start >= 1 && static_cast<size_t>(start) <= s.size())
+      windowText_.assign(s, start - 1, width);
+    windowText_.resize(std::max(width, 0), ' ');
+    WriteChars(windowText_, screen_.cursorRow + k, screen_.cursorCol, attr);
   }
 }
 
@@ -220,20 +229,35 @@ void Console::ScrollRectUp(int r1, int c1, int r2, int c2, int n, int) {
   if (n <= 0 || !Clip(screen_, r1, c1, r2, c2)) return;
   n = std::min(n, r2 - r1 + 1);
   screen_.NoteMove({r1, c1, r2, c2, n});
-  for (int r = r1; r <= r2; ++r)
-    for (int c = c1; c <= c2; ++c)
-      screen_.SetCell(r, c,
-                      r + n <= r2 ? screen_.Cell(r + n, c) : MakeCell(' ', screen_.Attr(r, c)));
+  ShiftRows(r1, c1, r2, c2, n);
+}
+
+void Console::ShiftRows(int r1, int c1, int r2, int c2, int by) {
+  const int w = c2 - c1 + 1;
+  uint16_t blanks[Screen::kColumns];
+  auto one = [&](int r) {
+    const int from = r + by;
+    if (from >= r1 && from <= r2) {
+      screen_.SetCells(r, c1, screen_.CellsAt(from, c1), w);
+      return;
+    }
+    const uint16_t* now = screen_.CellsAt(r, c1);
+    for (int k = 0; k < w; ++k) blanks[k] = MakeCell(' ', now[k] >> 8);
+    screen_.SetCells(r, c1, blanks, w);
+  };
+  // Rows are taken before they are overwritten.
+  if (by > 0) {
+    for (int r = r1; r <= r2; ++r) one(r);
+  } else {
+    for (int r = r2; r >= r1; --r) one(r);
+  }
 }
 
 void Console::ScrollRectDown(int r1, int c1, int r2, int c2, int n, int) {
   if (n <= 0 || !Clip(screen_, r1, c1, r2, c2)) return;
   n = std::min(n, r2 - r1 + 1);
   screen_.NoteMove({r1, c1, r2, c2, -n});
-  for (int r = r2; r >= r1; --r)
-    for (int c = c1; c <= c2; ++c)
-      screen_.SetCell(r, c,
-                      r - n >= r1 ? screen_.Cell(r - n, c) : MakeCell(' ', screen_.Attr(r, c)));
+  ShiftRows(r1, c1, r2, c2, -n);
 }
 
 void Console::ScrollRectLeft(int r1, int c1, int r2, int c2, int n, int) {

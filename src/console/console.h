@@ -181,6 +181,9 @@ class Console {
   };
   void DropUnwanted(int kinds);
   void WriteChars(const std::string& s, int row, int col, int attr);
+  // Rows r1..r2 of columns c1..c2 take the cells of the row `by` rows further down (up for a
+  // negative by); rows with none there become blanks of their own colours.
+  void ShiftRows(int r1, int c1, int r2, int c2, int by);
   void PumpInput();
   void DiscardKeys();
   void NotePoll(bool foundSomething);
@@ -195,6 +198,7 @@ class Console {
   ConsoleOptions options_;
 
   int colourFg_ = 7, colourBg_ = 0;
+  std::string windowText_;  // PrintLines' row text, kept to spare an allocation per row
 
   std::deque<QueuedKey> keys_;
   PastedText lastPaste_;

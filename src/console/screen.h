@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tessaly {
@@ -31,6 +32,17 @@ class Screen {
       dirty_[row - 1] = 1;
     }
   }
+
+  // n cells of one row from col on at once (the span lies inside the row; the source may be
+  // cells of this screen). The row counts as changed only when a cell did.
+  void SetCells(int row, int col, const uint16_t* cells, int n) {
+    uint16_t* to = &cells_[Index(row, col)];
+    const size_t bytes = static_cast<size_t>(n) * sizeof(uint16_t);
+    if (std::memcmp(to, cells, bytes) == 0) return;
+    std::memmove(to, cells, bytes);
+    dirty_[row - 1] = 1;
+  }
+  const uint16_t* CellsAt(int row, int col) const { return &cells_[Index(row, col)]; }
 
   // The text cursor: position, visibility and shape (first and last scan line).
   int cursorRow = 1, cursorCol = 1;

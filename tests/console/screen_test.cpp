@@ -403,3 +403,54 @@ TEST(ScreenOps, SetTextModeGivesA25RowScreen) {
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// The terminal draws only the rows marked changed, so a write marks exactly the rows in which
+// a cell changed: writing what is already there, or scrolling rows that are alike, marks none.
+TEST(ScreenOps, OnlyRowsWhoseCellsChangedAreMarked) {
+  struct Case {
+    const char* what;
+    void (*act)(Console&);
+    std::vector<int> marked;
+  };
+  const Case cases[] = {
+      {"the same text again", [](Console& c) { c.PrintAt("AAAA", 2, 1, 0x17); }, {}},
+      {"one character", [](Console& c) { c.PrintAt("AB", 2, 3, 0x17); }, {2}},
+      {"a colour only", [](Console& c) { c.PrintAt("A", 3, 1, 0x27); }, {3}},
+      {"kept colours", [](Console& c) { c.PrintAt("AAAA", 4, 1, 255); }, {}},
+      {"wrapping into the next row", [](Console& c) { c.PrintAt("xy", 1, 80, 255); }, {1, 2}},
+      {"lines windowed as they are",
+       [](Console& c) {
+         c.Locate(2, 1);
+         c.PrintLines({"", "AAAAQ", "AAAA", "AAAA"}, 1, 3, 1, 4, 0x17);
+       },
+       {}},
+      {"a window that differs",
+       [](Console& c) {
+         c.Locate(2, 1);
+         c.PrintLines({"", "AAAA", "AAAB", "AAAA"}, 1, 3, 1, 4, 0x17);
+       },
+       {3}},
+      {"alike rows scrolled up", [](Console& c) { c.ScrollRectUp(2, 1, 4, 4, 1); }, {4}},
+      {"alike rows scrolled down", [](Console& c) { c.ScrollRectDown(2, 1, 4, 4, 1); }, {2}},
+      {"rows of another text scrolled up",
+       [](Console& c) { c.ScrollRectUp(4, 1, 5, 4, 1); },
+       {4, 5}},
+  };
+  for (const Case& c : cases) {
+    HeadlessConsole h;
+    for (int r = 2; r <= 4; ++r) h.con.PrintAt("AAAA", r, 1, 0x17);
+    h.con.PrintAt("BBBB", 5, 1, 0x17);
+    for (int r = 1; r <= h.screen.rows(); ++r) h.screen.ClearDirty(r);
+    c.act(h.con);
+    std::vector<int> marked;
+    for (int r = 1; r <= h.screen.rows(); ++r)
+      if (h.screen.RowDirty(r)) marked.push_back(r);
+    EXPECT_EQ(marked, c.marked) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tessaly
