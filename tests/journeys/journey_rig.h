@@ -31,11 +31,7 @@ using tessaly::testing::Quote;
 using tessaly::testing::ReadFile;
 using tessaly::testing::Row;
 using tessaly::testing::TermName;
-
-inline void WriteFile(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using tessaly::testing::WriteFile;
 
 // The text of an editor window row: the cells between the frame on the left and the scroll bar
 // on the right, trailing blanks removed.

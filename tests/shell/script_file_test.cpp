@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "support/files.h"
 #include "support/temp_tree.h"
 
 namespace tessaly {
@@ -56,15 +57,8 @@ TEST(ScriptFileTest, JoinsWithCrLf) {
 
 class SafeWriteTest : public ::testing::Test {
  protected:
-  std::string Read(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  void Write(const std::string& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
+  std::string Read(const std::string& p) { return testing::ReadFile(p); }
+  void Write(const std::string& p, const std::string& bytes) { testing::WriteFile(p, bytes); }
   int Entries() {
     const std::filesystem::directory_iterator all(dir_);
     return static_cast<int>(std::distance(begin(all), end(all)));

@@ -17,6 +17,7 @@
 #include "console/keys.h"
 #include "dos/dos.h"
 #include "shell/shell_files.h"
+#include "support/files.h"
 #include "support/temp_tree.h"
 
 namespace tessaly {
@@ -27,16 +28,8 @@ struct PlayerStarted {
   std::vector<std::string> argv;
 };
 
-std::string ReadFile(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using testing::ReadFile;
+using testing::WriteFile;
 
 bool Exists(const std::string& p) {
   struct stat st;

@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/files.h"
+
 namespace tessaly::testing {
 
 // Runs a shell command and returns what it wrote to standard output (its errors are dropped).
@@ -50,14 +52,6 @@ inline std::string Quote(const std::string& s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
-}
-
-// The bytes of a file, "" when there is none.
-inline std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 // Polls until done() holds, for up to 30 s: the bound only limits how long a broken program can
