@@ -135,8 +135,9 @@ void BM_ColumnPaste20x40(benchmark::State& state) {
 }
 BENCHMARK(BM_ColumnPaste20x40);
 
-// For counting instructions: `editor_bench --keys=down|type|pgdn N` performs N such keys in the
-// benchmarks' settings and nothing else, each inside StepForCount, so that
+// For counting instructions: `editor_bench --keys=down|type|typeshift|pgdn N` performs N such
+// keys in the benchmarks' settings (type: inside the window; typeshift: at its right edge, so
+// that every key shifts it) and nothing else, each inside StepForCount, so that
 //   valgrind --tool=callgrind --toggle-collect='*StepForCount*' build/editor_bench --keys=down 500
 // counts the instructions of those keys alone (divide by N).
 __attribute__((noinline)) void StepForCount(Bench& b, const std::string& k) {
@@ -149,9 +150,9 @@ int CountKeys(const std::string& which, int n) {
   if (which == "down") {
     b.SetCursor(20, 1, 1);
     k = ExtKey(scan::Down);
-  } else if (which == "type") {
+  } else if (which == "type" || which == "typeshift") {
     b.st.insertMode = -1;
-    b.SetCursor(1000, 10, 990);
+    b.SetCursor(1000, which == "type" ? 10 : 80, 990);
     k = "x";
   } else if (which == "pgdn") {
     k = ExtKey(scan::PgDn);
@@ -162,6 +163,10 @@ int CountKeys(const std::string& which, int n) {
     StepForCount(b, k);
     if (which == "pgdn" && b.st.topLine >= kScriptLastLine - b.st.height + 1) b.SetCursor(1, 1, 1);
     if (which == "down" && b.st.cursorLine == kScriptLastLine) b.SetCursor(20, 1, 1);
+    if (which == "type" && i % 60 == 59) {
+      b.lines[1000] = Bench::Text(1000);
+      b.SetCursor(1000, 10, 990);
+    }
   }
   return 0;
 }
