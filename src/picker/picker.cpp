@@ -396,8 +396,8 @@ FilePicker::Outcome FilePicker::FieldStep() {
   std::string text = field_;
   int cursor = 0;
   controls_.SelectAllField(text, kFieldLeft, kFieldRight, 0, key, row, col, cursor);
-  // Compared with what the field shows: a spec longer than its 55 cells comes back cut, and
-  // passing through the field must not turn that into a typed name.
+  // Compared with what the field shows: a drive, directory and mask longer than its 55 cells comes
+  // back cut, and passing through the field must not turn that into a typed name.
   std::string shown = field_.substr(0, kFieldRight - kFieldLeft + 1);
   shown = TrimRight(shown);
   const bool changed = text != shown;
