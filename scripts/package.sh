@@ -46,6 +46,10 @@ $actual"
 echo "package.sh: control fields and file list hold" >&2
 
 [ "$install" = 1 ] || exit 0
+# The installed page is read with man, as a user would.
+if ! command -v man >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq man-db >&2
+fi
 if dpkg-query -W -f='${Status}' tessaly 2>/dev/null | grep -q 'ok installed'; then
   fail "a tessaly package is already installed here; not touching it"
 fi
@@ -53,9 +57,7 @@ dpkg -i "$deb" >/dev/null
 trap 'dpkg -r tessaly >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
 [ "$(command -v tessaly)" = /usr/bin/tessaly ] || fail "tessaly is not on PATH after dpkg -i"
 tessaly --version | grep -q "^Tessaly IV $version" || fail "tessaly --version after dpkg -i"
-if command -v man >/dev/null; then
-  MANWIDTH=80 man tessaly 2>/dev/null | grep -q "^NAME" || fail "man tessaly shows no page"
-fi
+MANWIDTH=80 man tessaly 2>/dev/null | grep -q "^NAME" || fail "man tessaly shows no page"
 dpkg -r tessaly >/dev/null
 trap 'rm -rf "$scratch"' EXIT
 for f in $expected; do
