@@ -18,6 +18,13 @@
 namespace tessaly {
 namespace {
 
+// Appends one frame to out and marks the grid as shown, as the terminal backend does.
+void Present(TerminalWriter& writer, Screen& screen, std::string& out) {
+  writer.Frame(screen, out);
+  screen.ClearMoves();
+  for (int r = 1; r <= screen.rows(); ++r) screen.ClearDirty(r);
+}
+
 // The editor's screen: title, menu bar, a ruler, the framed window with its scroll bars.
 void EditorScreen(Console& con, int firstColumn, int topLine, int markerRow) {
   con.ClearRect(1, 1, 1, 80, 0x0F);
@@ -180,16 +187,12 @@ TEST(TerminalWriterOnEmulator, EveryPairOfFramesShowsTheGridOnEveryTerminal) {
       Console con(screen, io, io);
       pair.first(con);
       std::string out;
-      writer.Frame(screen, out);
-      screen.ClearMoves();
-      for (int r = 1; r <= screen.rows(); ++r) screen.ClearDirty(r);
+      Present(writer, screen, out);
       vt.Feed(out);
       ASSERT_EQ(Differences(screen, vt, colours, false, !caps.civis.empty()), "") << Printable(out);
       pair.second(con);
       out.clear();
-      writer.Frame(screen, out);
-      screen.ClearMoves();
-      for (int r = 1; r <= screen.rows(); ++r) screen.ClearDirty(r);
+      Present(writer, screen, out);
       vt.Feed(out);
       EXPECT_EQ(Differences(screen, vt, colours, false, !caps.civis.empty()), "") << Printable(out);
       // The budgets hold for an 80-column terminal whose erasing takes the colour; others pay
@@ -220,13 +223,9 @@ TEST(TerminalWriterOnEmulator, MonochromeLook) {
     Console con(screen, io, io);
     pair.first(con);
     std::string out;
-    writer.Frame(screen, out);
-    screen.ClearMoves();
-    for (int r = 1; r <= screen.rows(); ++r) screen.ClearDirty(r);
+    Present(writer, screen, out);
     pair.second(con);
-    writer.Frame(screen, out);
-    screen.ClearMoves();
-    for (int r = 1; r <= screen.rows(); ++r) screen.ClearDirty(r);
+    Present(writer, screen, out);
     vt.Feed(out);
     EXPECT_EQ(Differences(screen, vt, caps.colors, true), "") << Printable(out);
   }
@@ -271,9 +270,7 @@ TEST(TerminalWriterOnEmulator, RandomFramesStayInStep) {
       }
       con.Locate(1 + rnd(25), 1 + rnd(80), rnd(2), rnd(8), 7);
       std::string out;
-      writer.Frame(screen, out);
-      screen.ClearMoves();
-      for (int r = 1; r <= screen.rows(); ++r) screen.ClearDirty(r);
+      Present(writer, screen, out);
       vt.Feed(out);
       const std::string diff = Differences(screen, vt, caps.colors, false, !caps.civis.empty());
       ASSERT_EQ(diff, "") << "step " << step << ": " << Printable(out);
@@ -424,9 +421,7 @@ TEST(TerminalWriterOnEmulator, RandomFramesOutsideUtf8StayInStep) {
       }
       con.Locate(1 + rnd(25), 1 + rnd(80), rnd(2), 6, 7);
       std::string out;
-      writer.Frame(screen, out);
-      screen.ClearMoves();
-      for (int r = 1; r <= screen.rows(); ++r) screen.ClearDirty(r);
+      Present(writer, screen, out);
       for (unsigned char c : out) ASSERT_LT(c, 0x80) << "step " << step;
       vt.Feed(out);
       ASSERT_EQ(Differences(screen, vt, caps.colors, false, true, &ShownOutsideUtf8, &writer), "")
