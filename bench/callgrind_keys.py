@@ -5,8 +5,11 @@ script; the counters are zeroed once the screen has settled (for Down, with the 
 window's last row, so that every key scrolls), N keys are sent one at a time
 (each waiting for its screen to settle) and the counts dumped.
 
-Usage: bench/callgrind_keys.py [--tessaly build/tessaly] [--keys down,type,pgdn] [-n 20]
-       [--out DIR]  (keeps callgrind.KEY for callgrind_annotate)
+With --peer nano the same keys are also counted for /usr/bin/nano on the same script, driven
+the same way, and the ratio is printed.
+
+Usage: bench/callgrind_keys.py [--tessaly build/tessaly] [--keys down,type,pgdn,right] [-n 20]
+       [--out DIR]  (keeps callgrind.KEY for callgrind_annotate) [--peer nano]
 """
 import argparse
 import glob
@@ -23,14 +26,17 @@ import pty_bench  # noqa: E402
 KEYS = {"down": b"\x1b[B", "pgdn": b"\x1b[6~", "type": b"x", "right": b"\x1b[C"}
 
 
-def count(tessaly, which, n, keep):
+def count(program, which, n, keep, peer=None):
     d = tempfile.mkdtemp()
     try:
         pty_bench.make_script(os.path.join(d, "BENCH.SPT"))
         out = os.path.join(d, "cg.out")
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, tessaly,
-                "--quiet", "BENCH"]
+        if peer == "nano":
+            args = ["/usr/bin/nano", "--ignorercfiles", "BENCH.SPT"]
+        else:
+            args = [program, "--quiet", "BENCH"]
+        argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + args
         s = pty_bench.Session(argv, d, env, margins=True)
         s.read_until_quiet(2000, 60.0)
         if which == "type":
@@ -57,7 +63,8 @@ def count(tessaly, which, n, keep):
             if line.startswith(("totals:", "summary:")):
                 total = int(line.split()[1])
         if keep:
-            shutil.copy(dumps[-1], os.path.join(keep, "callgrind." + which))
+            name = "callgrind." + (peer + "." if peer else "") + which
+            shutil.copy(dumps[-1], os.path.join(keep, name))
         return total // n, n
     finally:
         shutil.rmtree(d, ignore_errors=True)
@@ -67,13 +74,18 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--tessaly", default=os.path.join(os.path.dirname(__file__), "..", "build",
                                                       "tessaly"))
-    ap.add_argument("--keys", default="down,type,pgdn")
+    ap.add_argument("--keys", default="down,type,pgdn,right")
     ap.add_argument("-n", type=int, default=20)
     ap.add_argument("--out")
+    ap.add_argument("--peer", choices=["nano"], help="count the same keys for this program too")
     a = ap.parse_args()
     for which in a.keys.split(","):
         per, n = count(os.path.abspath(a.tessaly), which, a.n, a.out)
-        print(f"{which:6s} {per:>10,d} instructions per key ({n} keys)")
+        line = f"{which:6s} {per:>10,d} instructions per key ({n} keys)"
+        if a.peer:
+            peer_per, _ = count(None, which, a.n, a.out, a.peer)
+            line += f"; {a.peer} {peer_per:>10,d}, ratio {per / peer_per:.2f}"
+        print(line)
 
 
 if __name__ == "__main__":
