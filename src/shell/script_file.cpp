@@ -90,18 +90,22 @@ bool ReadHostFile(const std::string& hostPath, std::string& bytes, bool* more, s
   if (int e = refuse(st)) return fail(e);
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  // One byte past the limit tells whether the file holds more.
-  bytes.reserve(std::min(maxBytes, static_cast<size_t>(std::max<off_t>(st.st_size, 0))) + 1);
-  char buf[65536];
-  while (bytes.size() <= maxBytes) {
-    const ssize_t n = read(fd, buf, std::min(sizeof buf, maxBytes + 1 - bytes.size()));
+  // One byte past the limit tells whether the file holds more. Read straight into the string:
+  // a buffer on the stack would stay resident for the rest of the run.
+  size_t have = 0;
+  bytes.resize(std::min(maxBytes, static_cast<size_t>(std::max<off_t>(st.st_size, 0))) + 1);
+  while (have <= maxBytes) {
+    if (have == bytes.size())
+      bytes.resize(std::min(maxBytes + 1, std::max<size_t>(have * 2, 4096)));
+    const ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(errno);
     }
     if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
+    have += static_cast<size_t>(n);
   }
+  bytes.resize(have);
   close(fd);
   if (bytes.size() > maxBytes) {
     bytes.resize(maxBytes);
