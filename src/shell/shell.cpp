@@ -325,16 +325,21 @@ bool Shell::LoadScript() {
     }
     return false;
   }
+  // The bytes and the split lines are let go before the clean copy is made, so that the three
+  // are never held at once.
+  const bool cut = more || TextAfterLine(bytes, kScriptMaxLines);
   s.ScriptLines = MakeScriptLines();
-  std::vector<std::string> lines = SplitScriptText(bytes);
-  for (size_t i = 0; i < lines.size(); ++i) s.ScriptLines[i + 1] = std::move(lines[i]);
+  {
+    std::vector<std::string> lines = SplitScriptText(bytes);
+    std::string().swap(bytes);
+    for (size_t i = 0; i < lines.size(); ++i) s.ScriptLines[i + 1] = std::move(lines[i]);
+  }
   cleanLines_ = s.ScriptLines;
   NoteOwnFile(host);
   // Another script: what was done to the last one cannot be undone into this one.
   history_.Reset();
   // The lines past the limit are not kept, and a save would write the script without them:
   // say so before anything is saved over the file.
-  const bool cut = more || TextAfterLine(bytes, kScriptMaxLines);
   const std::string cutNote = "Only lines 1 to 2000 loaded; a save drops the rest: " + s.ScriptPath;
   if (s.ExitKey == "NOPE") {
     s.ExitKey.clear();
