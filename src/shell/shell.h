@@ -22,6 +22,7 @@
 #include "picker/picker.h"
 #include "shell/commands.h"
 #include "shell/dosbox.h"
+#include "shell/lines_snapshot.h"
 #include "shell/shell_state.h"
 
 namespace tessaly {
@@ -108,7 +109,7 @@ class Shell {
 
   // True when ScriptLines differ from the script as it was last loaded, saved or started
   // anew (what a recovery copy is for). Undoing back to that text makes it false again.
-  bool ScriptChanged() const { return state_.ScriptLines != cleanLines_; }
+  bool ScriptChanged() const { return !cleanLines_.Same(state_.ScriptLines); }
   // Before unsaved changes would be dropped (Quit, New Script, Load Script): asks Save, Discard
   // or Cancel. True when the caller may go on: the script was unchanged, the user chose
   // Discard, or the save worked. False after Cancel (or Escape) and after a failed save.
@@ -208,7 +209,7 @@ class Shell {
   };
   std::map<std::string, FileStamp> ownFiles_;  // by host path
   Restarter restarter_;
-  tessaly::ScriptLines cleanLines_ = MakeScriptLines();  // as last loaded or saved
+  LinesSnapshot cleanLines_{MakeScriptLines()};  // as last loaded or saved
 };
 
 }  // namespace tessaly

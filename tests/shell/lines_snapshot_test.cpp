@@ -1,0 +1,42 @@
+#include "shell/lines_snapshot.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly {
+namespace {
+
+struct SnapshotCase {
+  const char* what;
+  StringArray taken;
+  StringArray now;
+  bool same;
+};
+
+TEST(LinesSnapshot, TellsExactlyWhetherTheLinesStillReadTheSame) {
+  const SnapshotCase cases[] = {
+      {"unchanged", {"", "SHOW A", "", "TEXT b"}, {"", "SHOW A", "", "TEXT b"}, true},
+      {"nothing at all", {}, {}, true},
+      {"a line end moved", {"", "ab", "c"}, {"", "a", "bc"}, false},
+      {"text moved into an empty line", {"", "ab", ""}, {"", "a", "b"}, false},
+      {"one character changed", {"", "SHOW A"}, {"", "SHOW B"}, false},
+      {"a line added", {"", "x"}, {"", "x", ""}, false},
+      {"a line gone", {"", "x", ""}, {"", "x"}, false},
+      {"a line emptied", {"", "x"}, {"", ""}, false},
+      {"a NUL byte inside", {"", std::string("a\0b", 3)}, {"", std::string("a\0c", 3)}, false},
+  };
+  for (const SnapshotCase& c : cases) {
+    const LinesSnapshot snap(c.taken);
+    EXPECT_EQ(snap.Same(c.now), c.same) << c.what;
+    EXPECT_TRUE(snap.Same(c.taken)) << c.what;
+  }
+}
+
+TEST(LinesSnapshot, TakingAgainForgetsTheOldLines) {
+  LinesSnapshot snap(StringArray{"", "old"});
+  snap = StringArray{"", "new", "more"};
+  EXPECT_FALSE(snap.Same({"", "old"}));
+  EXPECT_TRUE(snap.Same({"", "new", "more"}));
+}
+
+}  // namespace
+}  // namespace tessaly
