@@ -627,22 +627,44 @@ void TerminalWriter::BlockShift(const Key* want, std::string& out) {
       }
     }
   }
-  auto weight = [&](Key k) { return static_cast<long>(weight_[GlyphOfKey(k)]); };
+  // A shift's gain is what it matches minus what already matches; the latter is the same for
+  // every shift. A shift whose matches can no longer reach past the best so far (or the least
+  // worth doing) is given up row by row.
+  const int width = right - left + 1, height = bottom - top + 1;
+  blockWeight_.resize(static_cast<size_t>(width) * height);
+  blockRest_.assign(static_cast<size_t>(height) + 1, 0);
+  long base = 0;
+  for (int r = top; r <= bottom; ++r) {
+    const Key* w = &want[(r - 1) * 80];
+    int* wt = &blockWeight_[static_cast<size_t>(r - top) * width];
+    long all = 0;
+    for (int c = left; c <= right; ++c) {
+      wt[c - left] = weight_[GlyphOfKey(w[c - 1])];
+      all += wt[c - left];
+      base += wt[c - left] * (Shown(r, c) == w[c - 1]);
+    }
+    blockRest_[r - top] = all;
+  }
+  for (int i = height - 1; i >= 0; --i) blockRest_[i] += blockRest_[i + 1];
   long bestGain = 0;
   int bestK = 0;
   for (int k = -kMaxShift; k <= kMaxShift; ++k) {
     if (k == 0 || std::abs(k) > right - left) continue;
-    long gain = 0;
-    for (int r = top; r <= bottom; ++r) {
+    // k > 0: content moves left. What comes in is not counted: shifting is for text that
+    // moved, not for a fill that happens to fit.
+    const int c1 = std::max(left, left - k), c2 = std::min(right, right - k);
+    const long floor = base + std::max(bestGain, 47L);
+    long matched = 0;
+    bool hopeless = false;
+    for (int r = top; r <= bottom && !hopeless; ++r) {
       const Key* w = &want[(r - 1) * 80];
-      for (int c = left; c <= right; ++c) {
-        // k > 0: content moves left. What comes in is not counted: shifting is for text
-        // that moved, not for a fill that happens to fit.
-        const int from = c + k;
-        const bool after = from >= left && from <= right && Shown(r, from) == w[c - 1];
-        gain += weight(w[c - 1]) * (after - (Shown(r, c) == w[c - 1]));
-      }
+      const Key* from = &Shown(r, 1) + k;
+      const int* wt = &blockWeight_[static_cast<size_t>(r - top) * width] - left;
+      for (int c = c1; c <= c2; ++c) matched += wt[c] * (from[c - 1] == w[c - 1]);
+      hopeless = matched + blockRest_[r - top + 1] <= floor;
     }
+    if (hopeless) continue;
+    const long gain = matched - base;
     if (gain > bestGain) {
       bestGain = gain;
       bestK = k;

@@ -193,7 +193,9 @@ class TerminalWriter {
   bool firstLookKnown_ = false;
   std::vector<std::string> cupCache_, cufCache_, cubCache_, hpaCache_, vpaCache_, cudCache_,
       cuuCache_, echCache_, dchCache_, ichCache_, repCache_, setafCache_, setabCache_;
-  bool repSplits_ = false;  // rep prints its character first, so a glyph of ours can lead it
+  std::vector<int> blockWeight_;  // BlockShift's cell weights, kept for their memory
+  std::vector<long> blockRest_;   // and the most the rows below each could still match
+  bool repSplits_ = false;        // rep prints its character first, so a glyph of ours can lead it
 };
 
 }  // namespace tessaly
