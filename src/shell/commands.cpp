@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "dialogs/dialog.h"
@@ -167,12 +167,24 @@ int Commands::NumberValue(const std::string& text) {
       exponent = std::min(exponent * 10 + (text[j++] - '0'), 400);
       expDigits = true;
     }
-    if (expDigits) value *= std::pow(10.0, expNegative ? -exponent : exponent);
+    // The power of ten read back by strtod: correctly rounded, and no maths library to load.
+    // Zero stays zero: times the infinite 1e400 it would be no number at all.
+    if (expDigits && value != 0)
+      value *=
+          std::strtod(("1e" + std::to_string(expNegative ? -exponent : exponent)).c_str(), nullptr);
   }
   if (negative) value = -value;
   // The numbers are 16-bit everywhere they go; a larger one is kept at the nearest bound.
   value = std::clamp(value, -32768.0, 32767.0);
-  return static_cast<int>(std::nearbyint(value));  // the default rounding: a half to even
+  // The nearest whole number, a half to even.
+  int whole = static_cast<int>(value);  // toward zero
+  const double rest = value - whole;    // exact: value is within 16 bits
+  if (rest > 0.5 || (rest == 0.5 && (whole & 1) != 0)) {
+    ++whole;
+  } else if (rest < -0.5 || (rest == -0.5 && (whole & 1) != 0)) {
+    --whole;
+  }
+  return whole;
 }
 
 std::string Commands::EntryDigits(const std::string& entry) {
