@@ -817,7 +817,8 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   std::vector<Key>& want = want_;
   want.resize(static_cast<size_t>(rows_) * 80);
   unsettled_.resize(static_cast<size_t>(rows_), 0);
-  std::vector<uint8_t> look(static_cast<size_t>(rows_), cleared ? 1 : 0);
+  std::vector<uint8_t>& look = look_;
+  look.assign(static_cast<size_t>(rows_), cleared ? 1 : 0);
   for (int r = 1; r <= rows_; ++r) look[r - 1] |= screen.RowDirty(r) || unsettled_[r - 1];
   if (!cleared)
     for (const Screen::Move& m : screen.Moves())
@@ -835,7 +836,8 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
       ApplyMove(m.r1, m.c1, m.r2, m.c2, m.rows, want.data(), out);
   BlockShift(want.data(), out);
   const int rows = std::min(rows_, termRows_);
-  std::vector<int> changed;
+  std::vector<int>& changed = changed_;
+  changed.clear();
   for (int r = 1; r <= rows; ++r) {
     const Key* w = &want[(r - 1) * 80];
     if (!std::equal(w, w + 80, &Shown(r, 1))) changed.push_back(r);
@@ -861,8 +863,10 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
     PutCursor(screen, out);
     return;
   }
-  const State start = Save();
-  std::string direct;
+  State& start = stateStart_;
+  Save(start);
+  std::string& direct = direct_;
+  direct.clear();
   firstLookKnown_ = false;
   drawRows(direct, 0);
   const bool firstKnown = firstLookKnown_;
@@ -873,12 +877,14 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
     return firstKnown && pen_ == first && !(other.pen == first) ? 8 : 0;
   };
   PutCursor(screen, direct);
-  State afterDirect = Save();
+  State& afterDirect = stateDirect_;
+  Save(afterDirect);
   // Drawn as it comes, the cursor and colours saved at the first change of colours and
   // restored at the end.
   {
     Load(start);
-    std::string restored;
+    std::string& restored = restored_;
+    restored.clear();
     saveArmed_ = true;
     saved_ = false;
     drawRows(restored, 0);
@@ -893,8 +899,8 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
       acsOn_ = savedAcs_;
       PutCursor(screen, restored);
       if (restored.size() <= direct.size() + Credit(afterDirect)) {
-        direct = std::move(restored);
-        afterDirect = Save();
+        direct.swap(restored);
+        Save(afterDirect);
       }
     }
   }
@@ -904,7 +910,8 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
     return;
   }
   Load(start);
-  std::string around;
+  std::string& around = restored_;
+  around.clear();
   ShiftRow(cursorRow, &want[(cursorRow - 1) * 80], around);
   WriteRow(cursorRow, &want[(cursorRow - 1) * 80], around);
   if (curRow_ > 0 && penKnown_ && !acsOn_) {
@@ -930,14 +937,31 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   out += direct;
 }
 
-TerminalWriter::State TerminalWriter::Save() const {
-  return State{shown_,       curRow_,       curCol_,    penKnown_,   pen_,
-               regionTop_,   regionBottom_, marginsOn_, marginLeft_, marginRight_,
-               cursorShown_, shapeShown_,   acsOn_};
+// Only the rows being drawn change between a save and a load: only they are kept.
+void TerminalWriter::Save(State& s) const {
+  s.shown.resize(changed_.size() * 80);
+  for (size_t i = 0; i < changed_.size(); ++i) {
+    const Key* row = &shown_[static_cast<size_t>(changed_[i] - 1) * columns_];
+    std::copy(row, row + 80, &s.shown[i * 80]);
+  }
+  s.curRow = curRow_;
+  s.curCol = curCol_;
+  s.penKnown = penKnown_;
+  s.pen = pen_;
+  s.regionTop = regionTop_;
+  s.regionBottom = regionBottom_;
+  s.marginsOn = marginsOn_;
+  s.marginLeft = marginLeft_;
+  s.marginRight = marginRight_;
+  s.cursorShown = cursorShown_;
+  s.shapeShown = shapeShown_;
+  s.acsOn = acsOn_;
 }
 
 void TerminalWriter::Load(const State& s) {
-  shown_ = s.shown;
+  for (size_t i = 0; i < changed_.size(); ++i)
+    std::copy(&s.shown[i * 80], &s.shown[i * 80] + 80,
+              &shown_[static_cast<size_t>(changed_[i] - 1) * columns_]);
   curRow_ = s.curRow;
   curCol_ = s.curCol;
   penKnown_ = s.penKnown;

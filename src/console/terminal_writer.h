@@ -111,7 +111,7 @@ class TerminalWriter {
     int cursorShown, shapeShown;
     bool acsOn;
   };
-  State Save() const;
+  void Save(State& s) const;
   void Load(const State& s);
 
   void BuildTables();
@@ -193,6 +193,11 @@ class TerminalWriter {
   bool firstLookKnown_ = false;
   std::vector<std::string> cupCache_, cufCache_, cubCache_, hpaCache_, vpaCache_, cudCache_,
       cuuCache_, echCache_, dchCache_, ichCache_, repCache_, setafCache_, setabCache_;
+  // A frame's working memory, kept between frames.
+  std::vector<int> changed_;  // the rows a frame draws
+  std::vector<uint8_t> look_;
+  State stateStart_, stateDirect_;
+  std::string direct_, restored_;
   std::vector<int> blockWeight_;  // BlockShift's cell weights, kept for their memory
   std::vector<long> blockRest_;   // and the most the rows below each could still match
   bool repSplits_ = false;        // rep prints its character first, so a glyph of ours can lead it
