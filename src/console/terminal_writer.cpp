@@ -529,9 +529,15 @@ void TerminalWriter::ShiftRow(int row, const Key* want, std::string& out) {
   const bool resetMargins = MarginsActive() && (a < marginLeft_ || a > marginRight_);
   const int right = resetMargins ? 80 : RowRight(a);
   const bool pushOut = right == 80 && termColumns_ > 80;  // insert would push cells outside
-  // Without margins a delete at 80 columns of a wider terminal pulls in the default fill.
-  const Key defaultFill = MakeKey(' ', Look{kDefaultColour, kDefaultColour});
 
+  // A frame tries its rows two or three ways, each from the same start: the choice for a row
+  // is worked out once for each state of the margins it meets.
+  ShiftMemo& memo = shiftMemo_[row - 1];
+  if (memo.frame == frame_ && memo.marginsOn == marginsOn_ && memo.left == marginLeft_ &&
+      memo.right == marginRight_) {
+    ApplyShift(row, a, right, resetMargins, memo.bestK, memo.bestGain, out);
+    return;
+  }
   auto weight = [&](Key k) { return static_cast<int>(weight_[GlyphOfKey(k)]); };
   long base = 0;
   for (int c = a; c <= right; ++c) base += weight(want[c - 1]) * (Shown(row, c) == want[c - 1]);
@@ -568,7 +574,15 @@ void TerminalWriter::ShiftRow(int row, const Key* want, std::string& out) {
       }
     }
   }
+  memo = ShiftMemo{frame_, marginsOn_, marginLeft_, marginRight_, bestK, bestGain};
+  ApplyShift(row, a, right, resetMargins, bestK, bestGain, out);
+}
+
+void TerminalWriter::ApplyShift(int row, int a, int right, bool resetMargins, int bestK,
+                                long bestGain, std::string& out) {
   if (bestK == 0 || bestGain < 16) return;
+  // Without margins a delete at 80 columns of a wider terminal pulls in the default fill.
+  const Key defaultFill = MakeKey(' ', Look{kDefaultColour, kDefaultColour});
   if (caps_.bce && !(right == 80 && termColumns_ > 80)) {
     PenPlain(out);
   } else {
@@ -835,6 +849,8 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
     for (const Screen::Move& m : screen.Moves())
       ApplyMove(m.r1, m.c1, m.r2, m.c2, m.rows, want.data(), out);
   BlockShift(want.data(), out);
+  ++frame_;
+  shiftMemo_.resize(static_cast<size_t>(rows_));
   const int rows = std::min(rows_, termRows_);
   std::vector<int>& changed = changed_;
   changed.clear();

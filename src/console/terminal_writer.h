@@ -142,6 +142,8 @@ class TerminalWriter {
   void SetMargins(int left, int right, std::string& out);
   void ApplyMove(int r1, int c1, int r2, int c2, int rows, const Key* want, std::string& out);
   void ShiftRow(int row, const Key* want, std::string& out);
+  void ApplyShift(int row, int a, int right, bool resetMargins, int bestK, long bestGain,
+                  std::string& out);
   void BlockShift(const Key* want, std::string& out);
   void WriteRow(int row, const Key* want, std::string& out);
   void PutCursor(const Screen& screen, std::string& out);
@@ -198,6 +200,15 @@ class TerminalWriter {
   std::vector<uint8_t> look_;
   State stateStart_, stateDirect_;
   std::string direct_, restored_;
+  struct ShiftMemo {
+    unsigned frame = 0;
+    bool marginsOn = false;
+    int left = 0, right = 0;
+    int bestK = 0;
+    long bestGain = 0;
+  };
+  std::vector<ShiftMemo> shiftMemo_;  // ShiftRow's choices in this frame, by row
+  unsigned frame_ = 0;
   std::vector<int> blockWeight_;  // BlockShift's cell weights, kept for their memory
   std::vector<long> blockRest_;   // and the most the rows below each could still match
   bool repSplits_ = false;        // rep prints its character first, so a glyph of ours can lead it
