@@ -304,7 +304,10 @@ int TerminalWriter::MoveCost(int row, int col, std::string* out) {
     if (cupCache_[i].empty()) cupCache_[i] = TerminalCaps::Format(caps_.cup, row - 1, col - 1);
     best = &cupCache_[i];
   }
-  std::string alt;
+  // The relative way is kept as its two parts, put together only when written.
+  const std::string* vertBest = nullptr;
+  const std::string* horizBest = nullptr;
+  std::string backs;  // cub1 repeated
   if (curRow_ > 0) {
     // Relative moves stop at a scroll region's or margin's edge: none may cross one.
     const bool region = regionTop_ > 0;
@@ -313,19 +316,20 @@ int TerminalWriter::MoveCost(int row, int col, std::string* out) {
     const bool margins = MarginsActive();
     const bool rightOk = !(margins && curCol_ <= marginRight_ && col > marginRight_);
     const bool leftOk = !(margins && curCol_ >= marginLeft_ && col < marginLeft_);
-    std::string vert;
-    if (row > curRow_ && downOk) vert = Cached(cudCache_, caps_.cud, row - curRow_);
-    if (row < curRow_ && upOk) vert = Cached(cuuCache_, caps_.cuu, curRow_ - row);
+    static const std::string kNothing;
+    const std::string* vert = &kNothing;
+    if (row > curRow_ && downOk) vert = &Cached(cudCache_, caps_.cud, row - curRow_);
+    if (row < curRow_ && upOk) vert = &Cached(cuuCache_, caps_.cuu, curRow_ - row);
     if (row != curRow_ && !caps_.vpa.empty()) {
       const std::string& v = Cached(vpaCache_, caps_.vpa, row - 1);
-      if (vert.empty() || v.size() < vert.size()) vert = v;
+      if (vert->empty() || v.size() < vert->size()) vert = &v;
     }
-    if (row == curRow_ || !vert.empty()) {
-      std::string horiz;
+    if (row == curRow_ || !vert->empty()) {
+      const std::string* horiz = &kNothing;
       bool haveHoriz = col == curCol_;
       auto consider = [&](const std::string& s) {
-        if (!s.empty() && (!haveHoriz || s.size() < horiz.size())) {
-          horiz = s;
+        if (!s.empty() && (!haveHoriz || s.size() < horiz->size())) {
+          horiz = &s;
           haveHoriz = true;
         }
       };
@@ -336,26 +340,31 @@ int TerminalWriter::MoveCost(int row, int col, std::string* out) {
       } else if (col < curCol_ && leftOk) {
         const int n = curCol_ - col;
         if (!caps_.cub1.empty() && caps_.cub1.size() * n <= 4) {
-          std::string s;
-          for (int i = 0; i < n; ++i) s += caps_.cub1;
-          consider(s);
+          for (int i = 0; i < n; ++i) backs += caps_.cub1;
+          consider(backs);
         }
         consider(Cached(cubCache_, caps_.cub, n));
         if (col == 1 && !(margins && marginLeft_ > 1)) consider(caps_.cr);
       }
       if (col != curCol_ && !caps_.hpa.empty()) consider(Cached(hpaCache_, caps_.hpa, col - 1));
-      if (haveHoriz) {
-        alt = vert + horiz;
-        if (alt.size() < best->size()) best = &alt;
+      if (haveHoriz && vert->size() + horiz->size() < best->size()) {
+        vertBest = vert;
+        horizBest = horiz;
       }
     }
   }
+  const size_t cost = vertBest ? vertBest->size() + horizBest->size() : best->size();
   if (out) {
-    *out += *best;
+    if (vertBest) {
+      *out += *vertBest;
+      *out += *horizBest;
+    } else {
+      *out += *best;
+    }
     curRow_ = row;
     curCol_ = col;
   }
-  return static_cast<int>(best->size());
+  return static_cast<int>(cost);
 }
 
 void TerminalWriter::MoveTo(int row, int col, std::string& out) {
