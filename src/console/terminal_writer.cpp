@@ -797,6 +797,14 @@ void TerminalWriter::FullClear(std::string& out) {
   }
 }
 
+void TerminalWriter::AfterRestore(int row, int col, const Look& pen, bool acs) {
+  curRow_ = row;
+  curCol_ = col;
+  pen_ = pen;
+  penKnown_ = true;
+  acsOn_ = acs;  // the restore takes the character set back too
+}
+
 void TerminalWriter::PutCursor(const Screen& screen, std::string& out) {
   const bool visible = screen.cursorVisible && screen.cursorRow >= 1 && screen.cursorRow <= rows_ &&
                        screen.cursorCol >= 1 && screen.cursorCol <= 80;
@@ -917,11 +925,7 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
     if (saved_) {
       EndLineDrawing(restored);
       restored += caps_.rc;
-      curRow_ = savedRow_;
-      curCol_ = savedCol_;
-      pen_ = savedPen_;
-      penKnown_ = true;
-      acsOn_ = savedAcs_;
+      AfterRestore(savedRow_, savedCol_, savedPen_, savedAcs_);
       PutCursor(screen, restored);
       if (restored.size() <= direct.size() + Credit(afterDirect)) {
         direct.swap(restored);
@@ -947,11 +951,7 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
     drawRows(around, cursorRow);
     EndLineDrawing(around);
     around += caps_.rc;
-    curRow_ = row;
-    curCol_ = col;
-    pen_ = pen;
-    penKnown_ = true;
-    acsOn_ = acs;  // the restore takes the character set back too
+    AfterRestore(row, col, pen, acs);
     PutCursor(screen, around);
     if (around.size() <= direct.size() + Credit(afterDirect)) {
       out += around;

@@ -113,6 +113,9 @@ class TerminalWriter {
   };
   void Save(State& s) const;
   void Load(const State& s);
+  // What the terminal holds after restore cursor: the position, colours and character set of
+  // the save.
+  void AfterRestore(int row, int col, const Look& pen, bool acs);
 
   void BuildTables();
   // A grid cell's look; blanks show only their background.
