@@ -8,43 +8,84 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace tessaly {
 
-std::vector<std::string> SplitScriptText(const std::string& bytes, int maxLines) {
-  std::vector<std::string> lines;
-  size_t end = bytes.size();
-  if (end > 0 && bytes[end - 1] == '\x1a') --end;
-  size_t pos = 0;
-  while (pos < end && static_cast<int>(lines.size()) < maxLines) {
-    size_t stop = pos;
-    while (stop < end && bytes[stop] != '\r' && bytes[stop] != '\n') ++stop;
-    lines.push_back(bytes.substr(pos, stop - pos));
-    if (stop < end && bytes[stop] == '\r') {
+namespace {
+
+// Walks a script file's bytes line by line. The next LF is looked for once and kept, and a CR
+// only up to it, so that every byte is looked at about once whichever line ends a file uses.
+class LineScanner {
+ public:
+  explicit LineScanner(const std::string& bytes)
+      : p_(bytes.data()), end_(bytes.data() + bytes.size()), lf_(p_) {
+    if (end_ > p_ && end_[-1] == '\x1a') --end_;
+  }
+
+  // The next line (without its end) into begin and length; false past the last.
+  bool Next(const char*& begin, size_t& length) {
+    if (p_ >= end_) return false;
+    if (lf_ <= p_) {
+      const void* lf = std::memchr(p_, '\n', static_cast<size_t>(end_ - p_));
+      lf_ = lf ? static_cast<const char*>(lf) : end_;
+    }
+    const void* cr = std::memchr(p_, '\r', static_cast<size_t>(lf_ - p_));
+    const char* stop = cr ? static_cast<const char*>(cr) : lf_;
+    begin = p_;
+    length = static_cast<size_t>(stop - p_);
+    if (stop < end_ && *stop == '\r') {
       ++stop;
-      if (stop < end && bytes[stop] == '\n') ++stop;
-    } else if (stop < end) {
+      if (stop < end_ && *stop == '\n') ++stop;
+    } else if (stop < end_) {
       ++stop;
     }
-    pos = stop;
+    p_ = stop;
+    return true;
   }
+
+  // Whether a line after the ones walked holds text (empty lines there are no loss).
+  bool TextLeft() const {
+    for (const char* q = p_; q < end_; ++q)
+      if (*q != '\r' && *q != '\n') return true;
+    return false;
+  }
+
+ private:
+  const char* p_;
+  const char* end_;
+  const char* lf_;  // the first LF at or after p_ once looked for, else end_
+};
+
+}  // namespace
+
+std::vector<std::string> SplitScriptText(const std::string& bytes, int maxLines) {
+  std::vector<std::string> lines;
+  LineScanner scan(bytes);
+  const char* begin;
+  size_t length;
+  while (static_cast<int>(lines.size()) < maxLines && scan.Next(begin, length))
+    lines.emplace_back(begin, length);
   return lines;
 }
 
+int SplitScriptTextInto(const std::string& bytes, int maxLines, std::string* out, bool* textAfter) {
+  LineScanner scan(bytes);
+  const char* begin;
+  size_t length;
+  int n = 0;
+  while (n < maxLines && scan.Next(begin, length)) out[n++].assign(begin, length);
+  *textAfter = scan.TextLeft();
+  return n;
+}
+
 bool TextAfterLine(const std::string& bytes, int maxLines) {
-  // Walks past the first maxLines lines without making strings of them; any character of the
-  // rest that is not a line end belongs to a line that was left out.
-  size_t end = bytes.size();
-  if (end > 0 && bytes[end - 1] == '\x1a') --end;
-  size_t pos = 0;
-  for (int line = 0; pos < end && line < maxLines; ++line) {
-    while (pos < end && bytes[pos] != '\r' && bytes[pos] != '\n') ++pos;
-    if (pos < end && bytes[pos] == '\r' && pos + 1 < end && bytes[pos + 1] == '\n') ++pos;
-    if (pos < end) ++pos;
+  LineScanner scan(bytes);
+  const char* begin;
+  size_t length;
+  for (int line = 0; line < maxLines && scan.Next(begin, length); ++line) {
   }
-  for (size_t i = pos; i < end; ++i)
-    if (bytes[i] != '\r' && bytes[i] != '\n') return true;
-  return false;
+  return scan.TextLeft();
 }
 
 std::string JoinScriptText(const std::vector<std::string>& lines, int first, int last) {

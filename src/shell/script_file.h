@@ -17,6 +17,10 @@ constexpr size_t kReadMaxBytes = static_cast<size_t>(kScriptMaxLines) * 258;
 // last byte is not text. At most maxLines lines; bytes pass unchanged.
 std::vector<std::string> SplitScriptText(const std::string& bytes, int maxLines = kScriptMaxLines);
 
+// SplitScriptText and TextAfterLine in one pass: the lines go into out[0], out[1], ... (out holds
+// maxLines strings), the number stored comes back and *textAfter tells whether text was left out.
+int SplitScriptTextInto(const std::string& bytes, int maxLines, std::string* out, bool* textAfter);
+
 // True when a line after the first maxLines lines of the bytes holds text: what a load that
 // keeps only maxLines lines leaves out (empty lines there are no loss).
 bool TextAfterLine(const std::string& bytes, int maxLines);

@@ -325,15 +325,13 @@ bool Shell::LoadScript() {
     }
     return false;
   }
-  // The bytes and the split lines are let go before the clean copy is made, so that the three
-  // are never held at once.
-  const bool cut = more || TextAfterLine(bytes, kScriptMaxLines);
+  // The lines go straight into the script, and the bytes are let go before the clean copy is
+  // made, so that no two copies of the text beside the script are ever held at once.
   s.ScriptLines = MakeScriptLines();
-  {
-    std::vector<std::string> lines = SplitScriptText(bytes);
-    std::string().swap(bytes);
-    for (size_t i = 0; i < lines.size(); ++i) s.ScriptLines[i + 1] = std::move(lines[i]);
-  }
+  bool textAfter = false;
+  SplitScriptTextInto(bytes, kScriptMaxLines, s.ScriptLines.Raw().data() + 1, &textAfter);
+  const bool cut = more || textAfter;
+  std::string().swap(bytes);
   cleanLines_ = s.ScriptLines;
   NoteOwnFile(host);
   // Another script: what was done to the last one cannot be undone into this one.

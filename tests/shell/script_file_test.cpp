@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,7 @@ TEST(ScriptFileTest, SplitsEveryKindOfLineEnd) {
       {"A\nB\nC", {"A", "B", "C"}},
       {"A\rB\r", {"A", "B"}},
       {"A\n\rB", {"A", "", "B"}},
+      {"A\rB\rC\nD\r\n\nE", {"A", "B", "C", "D", "", "E"}},  // CRs before an LF further on
       {"A\r\n\x1a", {"A"}},
       {"A\x1a"
        "B\r\n",
@@ -38,7 +40,16 @@ TEST(ScriptFileTest, SplitsEveryKindOfLineEnd) {
         "B"}},  // only the very last byte is the end mark
       {std::string("N\0L\r\n\xb0\xdb", 7), {std::string("N\0L", 3), "\xb0\xdb"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SplitScriptText(c.bytes), c.lines) << c.bytes;
+  for (const auto& c : cases) {
+    EXPECT_EQ(SplitScriptText(c.bytes), c.lines) << c.bytes;
+    // Into a script's own strings, which may hold text already: the same lines.
+    Lines into(c.lines.size() + 1, "OLD");
+    bool after = true;
+    const int n = SplitScriptTextInto(c.bytes, kScriptMaxLines, into.data(), &after);
+    EXPECT_FALSE(after) << c.bytes;
+    into.resize(static_cast<size_t>(n));
+    EXPECT_EQ(into, c.lines) << c.bytes;
+  }
 }
 
 TEST(ScriptFileTest, KeepsAtMostTheLimit) {
@@ -210,6 +221,13 @@ TEST(TextAfterLine, TellsTextPastTheLastLineKept) {
     bool split = false;
     for (size_t i = static_cast<size_t>(c.maxLines); i < all.size(); ++i) split |= !all[i].empty();
     EXPECT_EQ(split, c.more) << ::testing::PrintToString(bytes);
+    Lines kept(static_cast<size_t>(c.maxLines));
+    bool after = !c.more;
+    const int n = SplitScriptTextInto(bytes, c.maxLines, kept.data(), &after);
+    EXPECT_EQ(after, c.more) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(Lines(kept.begin(), kept.begin() + n),
+              Lines(all.begin(), all.begin() + std::min<size_t>(all.size(), c.maxLines)))
+        << ::testing::PrintToString(bytes);
   }
 }
 
