@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "host/programs.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int kNameMax = NAME_MAX;
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
+bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
@@ -345,7 +346,8 @@ std::string Dos::MatchComponents(int drive, std::vector<std::string>& components
         std::string found, foundWithDot;
         if (DIR* dir = opendir(path.c_str())) {
           while (dirent* e = readdir(dir)) {
-            const std::string name = e->d_name;
+            // Looked at in place: a directory of many entries costs no string for each.
+            const std::string_view name = e->d_name;
             if (EqualNoCase(name, comp) && (foundWithDot.empty() || name < foundWithDot)) {
               foundWithDot = name;
             } else if (EqualNoCase(name, wanted) && (found.empty() || name < found)) {
