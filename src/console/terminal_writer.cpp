@@ -1,6 +1,7 @@
 #include "console/terminal_writer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,19 @@ TerminalWriter::TerminalWriter(TerminalCaps caps, WriterOptions options) : caps_
   sgr0EndsAcs_ = !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos;
   // Moves that could scroll or wrap wrongly are left out where the entry cannot say them.
   if (caps_.cud.empty() || caps_.cuu.empty()) caps_.vpa.clear();
+  cup_ = ParamString(caps_.cup);
+  hpa_ = ParamString(caps_.hpa);
+  vpa_ = ParamString(caps_.vpa);
+  cuf_ = ParamString(caps_.cuf);
+  cub_ = ParamString(caps_.cub);
+  cud_ = ParamString(caps_.cud);
+  cuu_ = ParamString(caps_.cuu);
+  ech_ = ParamString(caps_.ech);
+  ich_ = ParamString(caps_.ich);
+  dch_ = ParamString(caps_.dch);
+  csr_ = ParamString(caps_.csr);
+  indn_ = ParamString(caps_.indn);
+  rin_ = ParamString(caps_.rin);
   const std::string probe = TerminalCaps::Format(caps_.rep, 'A', 3);
   repSplits_ = probe.size() > 1 && probe[0] == 'A' && probe.find('A', 1) == std::string::npos;
   BuildTables();
@@ -140,7 +154,6 @@ void TerminalWriter::BuildTables() {
 void TerminalWriter::SetSize(int rows, int columns) {
   termRows_ = std::max(rows, 1);
   termColumns_ = std::max(columns, 1);
-  cupCache_.clear();
   Invalidate();
 }
 
@@ -173,7 +186,7 @@ GlyphSet GlyphSetOf(const std::string& codeset) {
 std::string TerminalWriter::RestoreString() const {
   std::string r;
   if (hasMargins_) r += kMarginModeOff;
-  r += TerminalCaps::Format(caps_.csr, 0, termRows_ - 1);
+  csr_.Append(r, 0, termRows_ - 1);
   r += caps_.se;
   r += caps_.sgr0;
   if (glyphs_ != GlyphSet::kUtf8) r += caps_.rmacs;
@@ -295,19 +308,12 @@ void TerminalWriter::PenPlain(std::string& out) {
 // given. Rewriting the cells in between is one way when they already show what they should.
 int TerminalWriter::MoveCost(int row, int col, std::string* out) {
   if (curRow_ == row && curCol_ == col) return 0;
-  const std::string* best = nullptr;
-  std::string cup;
-  {
-    const size_t i = static_cast<size_t>(row - 1) * termColumns_ + (col - 1);
-    if (cupCache_.size() != static_cast<size_t>(termRows_) * termColumns_)
-      cupCache_.assign(static_cast<size_t>(termRows_) * termColumns_, std::string());
-    if (cupCache_[i].empty()) cupCache_[i] = TerminalCaps::Format(caps_.cup, row - 1, col - 1);
-    best = &cupCache_[i];
-  }
-  // The relative way is kept as its two parts, put together only when written.
-  const std::string* vertBest = nullptr;
-  const std::string* horizBest = nullptr;
-  std::string backs;  // cub1 repeated
+  // The relative way is a vertical and a horizontal part, each one of these; only sizes are
+  // compared, and the way chosen is written.
+  enum class Way { kNone, kCud, kCuu, kVpa, kCuf1, kCuf, kBacks, kCub, kCr, kHpa };
+  size_t best = cup_.Size(row - 1, col - 1);
+  Way vertBest = Way::kNone, horizBest = Way::kNone;
+  bool relative = false;
   if (curRow_ > 0) {
     // Relative moves stop at a scroll region's or margin's edge: none may cross one.
     const bool region = regionTop_ > 0;
@@ -316,55 +322,83 @@ int TerminalWriter::MoveCost(int row, int col, std::string* out) {
     const bool margins = MarginsActive();
     const bool rightOk = !(margins && curCol_ <= marginRight_ && col > marginRight_);
     const bool leftOk = !(margins && curCol_ >= marginLeft_ && col < marginLeft_);
-    static const std::string kNothing;
-    const std::string* vert = &kNothing;
-    if (row > curRow_ && downOk) vert = &Cached(cudCache_, caps_.cud, row - curRow_);
-    if (row < curRow_ && upOk) vert = &Cached(cuuCache_, caps_.cuu, curRow_ - row);
-    if (row != curRow_ && !caps_.vpa.empty()) {
-      const std::string& v = Cached(vpaCache_, caps_.vpa, row - 1);
-      if (vert->empty() || v.size() < vert->size()) vert = &v;
+    Way vert = Way::kNone;
+    size_t vertSize = 0;
+    bool haveVert = row == curRow_;
+    if (row > curRow_ && downOk && !cud_.empty()) {
+      vert = Way::kCud;
+      vertSize = cud_.Size(row - curRow_);
+      haveVert = true;
     }
-    if (row == curRow_ || !vert->empty()) {
-      const std::string* horiz = &kNothing;
+    if (row < curRow_ && upOk && !cuu_.empty()) {
+      vert = Way::kCuu;
+      vertSize = cuu_.Size(curRow_ - row);
+      haveVert = true;
+    }
+    if (row != curRow_ && !vpa_.empty()) {
+      const size_t v = vpa_.Size(row - 1);
+      if (!haveVert || v < vertSize) {
+        vert = Way::kVpa;
+        vertSize = v;
+        haveVert = true;
+      }
+    }
+    if (haveVert) {
+      Way horiz = Way::kNone;
+      size_t horizSize = 0;
       bool haveHoriz = col == curCol_;
-      auto consider = [&](const std::string& s) {
-        if (!s.empty() && (!haveHoriz || s.size() < horiz->size())) {
-          horiz = &s;
+      auto consider = [&](Way way, size_t size) {
+        if (size > 0 && (!haveHoriz || size < horizSize)) {
+          horiz = way;
+          horizSize = size;
           haveHoriz = true;
         }
       };
       if (col > curCol_ && rightOk) {
         const int n = col - curCol_;
-        if (n == 1) consider(caps_.cuf1);
-        consider(Cached(cufCache_, caps_.cuf, n));
+        if (n == 1) consider(Way::kCuf1, caps_.cuf1.size());
+        if (!cuf_.empty()) consider(Way::kCuf, cuf_.Size(n));
       } else if (col < curCol_ && leftOk) {
-        const int n = curCol_ - col;
-        if (!caps_.cub1.empty() && caps_.cub1.size() * n <= 4) {
-          for (int i = 0; i < n; ++i) backs += caps_.cub1;
-          consider(backs);
-        }
-        consider(Cached(cubCache_, caps_.cub, n));
-        if (col == 1 && !(margins && marginLeft_ > 1)) consider(caps_.cr);
+        const size_t n = static_cast<size_t>(curCol_ - col);
+        if (!caps_.cub1.empty() && caps_.cub1.size() * n <= 4)
+          consider(Way::kBacks, caps_.cub1.size() * n);
+        if (!cub_.empty()) consider(Way::kCub, cub_.Size(static_cast<int>(n)));
+        if (col == 1 && !(margins && marginLeft_ > 1)) consider(Way::kCr, caps_.cr.size());
       }
-      if (col != curCol_ && !caps_.hpa.empty()) consider(Cached(hpaCache_, caps_.hpa, col - 1));
-      if (haveHoriz && vert->size() + horiz->size() < best->size()) {
+      if (col != curCol_ && !hpa_.empty()) consider(Way::kHpa, hpa_.Size(col - 1));
+      if (haveHoriz && vertSize + horizSize < best) {
+        relative = true;
         vertBest = vert;
         horizBest = horiz;
+        best = vertSize + horizSize;
       }
     }
   }
-  const size_t cost = vertBest ? vertBest->size() + horizBest->size() : best->size();
   if (out) {
-    if (vertBest) {
-      *out += *vertBest;
-      *out += *horizBest;
+    if (relative) {
+      for (const Way way : {vertBest, horizBest}) {
+        switch (way) {
+          case Way::kNone: break;
+          case Way::kCud: cud_.Append(*out, row - curRow_); break;
+          case Way::kCuu: cuu_.Append(*out, curRow_ - row); break;
+          case Way::kVpa: vpa_.Append(*out, row - 1); break;
+          case Way::kCuf1: *out += caps_.cuf1; break;
+          case Way::kCuf: cuf_.Append(*out, col - curCol_); break;
+          case Way::kBacks:
+            for (int i = col; i < curCol_; ++i) *out += caps_.cub1;
+            break;
+          case Way::kCub: cub_.Append(*out, curCol_ - col); break;
+          case Way::kCr: *out += caps_.cr; break;
+          case Way::kHpa: hpa_.Append(*out, col - 1); break;
+        }
+      }
     } else {
-      *out += *best;
+      cup_.Append(*out, row - 1, col - 1);
     }
     curRow_ = row;
     curCol_ = col;
   }
-  return static_cast<int>(cost);
+  return static_cast<int>(best);
 }
 
 void TerminalWriter::MoveTo(int row, int col, std::string& out) {
@@ -424,7 +458,7 @@ void TerminalWriter::PutGlyph(int row, int col, Key want, std::string& out) {
 
 void TerminalWriter::SetRegion(int top, int bottom, std::string& out) {
   if (regionTop_ == top && regionBottom_ == bottom) return;
-  out += TerminalCaps::Format(caps_.csr, top - 1, bottom - 1);
+  csr_.Append(out, top - 1, bottom - 1);
   regionTop_ = top;
   regionBottom_ = bottom;
   curRow_ = curCol_ = 1;  // setting the region homes the cursor
@@ -499,14 +533,14 @@ void TerminalWriter::ApplyMove(int r1, int c1, int r2, int c2, int rows, const K
   SetRegion(r1, r2, out);
   if (rows > 0) {
     if (!caps_.indn.empty() && (n > 1 || caps_.ind.empty())) {
-      out += TerminalCaps::Format(caps_.indn, n);
+      indn_.Append(out, n);
     } else {
       MoveTo(r2, left, out);
       for (int i = 0; i < n; ++i) out += caps_.ind;
     }
   } else {
     if (!caps_.rin.empty() && (n > 1 || caps_.ri.empty())) {
-      out += TerminalCaps::Format(caps_.rin, n);
+      rin_.Append(out, n);
     } else {
       MoveTo(r1, left, out);
       for (int i = 0; i < n; ++i) out += caps_.ri;
@@ -530,6 +564,12 @@ void TerminalWriter::ShiftRow(int row, const Key* want, std::string& out) {
   int b = 80;
   while (b > a && Shown(row, b) == want[b - 1]) --b;
   if (b - a + 1 < 6) return;
+  // A shift gains at most what differs now; too little of that (a few digits) is not worth
+  // looking for one.
+  long differing = 0;
+  for (int c = a; c <= b; ++c)
+    differing += (Shown(row, c) != want[c - 1]) * weight_[GlyphOfKey(want[c - 1])];
+  if (differing < 16) return;
   // A row that showed one character throughout (a scrolled-in blank row) gains nothing.
   bool uniform = true;
   for (int c = a + 1; c <= b && uniform; ++c) uniform = Shown(row, c) == Shown(row, a);
@@ -604,10 +644,10 @@ void TerminalWriter::ApplyShift(int row, int a, int right, bool resetMargins, in
   MoveTo(row, a, out);
   const int k = std::abs(bestK);
   if (bestK > 0) {
-    out += Cached(dchCache_, caps_.dch, k);
+    dch_.Append(out, k);
     for (int c = a; c <= right; ++c) Shown(row, c) = c + k <= right ? Shown(row, c + k) : f;
   } else {
-    out += Cached(ichCache_, caps_.ich, k);
+    ich_.Append(out, k);
     for (int c = right; c >= a; --c) Shown(row, c) = c - k >= a ? Shown(row, c - k) : f;
   }
 }
@@ -620,7 +660,7 @@ void TerminalWriter::BlockShift(const Key* want, std::string& out) {
   int top = 0, bottom = 0, left = 81, right = 0, spans = 0;
   for (int r = 1; r <= rows; ++r) {
     const Key* w = &want[(r - 1) * 80];
-    if (std::equal(w, w + 80, &Shown(r, 1))) continue;
+    if (!look_[r - 1] || std::equal(w, w + 80, &Shown(r, 1))) continue;
     int a = 1;
     while (a <= 80 && Shown(r, a) == w[a - 1]) ++a;
     int b = 80;
@@ -708,6 +748,7 @@ void TerminalWriter::BlockShift(const Key* want, std::string& out) {
   const int k = std::abs(bestK);
   out += "\033[" + std::to_string(k) + (bestK > 0 ? "'~" : "'}");  // DECDC : DECIC
   for (int r = top; r <= bottom; ++r) {
+    look_[r - 1] = 1;  // a row between the spans moved too
     if (bestK > 0) {
       for (int c = left; c <= right; ++c) Shown(r, c) = c + k <= right ? Shown(r, c + k) : fill;
     } else {
@@ -739,7 +780,7 @@ void TerminalWriter::WriteRow(int row, const Key* want, std::string& out) {
           if (useEl) {
             out += caps_.el;
           } else {
-            out += Cached(echCache_, caps_.ech, end - c + 1);
+            ech_.Append(out, end - c + 1);
           }
           for (int i = c; i <= end; ++i) Shown(row, i) = w;
           c = end;
@@ -828,7 +869,8 @@ void TerminalWriter::Frame(const Screen& screen, std::string& out) {
   // A row left unlike the grid (a cell the terminal cannot take) is looked at again next time.
   const int rows = std::min(rows_, termRows_);
   for (int r = 1; r <= rows; ++r)
-    unsettled_[r - 1] = !std::equal(&want_[(r - 1) * 80], &want_[(r - 1) * 80] + 80, &Shown(r, 1));
+    unsettled_[r - 1] =
+        look_[r - 1] && !std::equal(&want_[(r - 1) * 80], &want_[(r - 1) * 80] + 80, &Shown(r, 1));
 }
 
 void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
@@ -854,12 +896,14 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   if (!cleared)
     for (const Screen::Move& m : screen.Moves())
       for (int r = std::max(m.r1, 1); r <= std::min(m.r2, rows_); ++r) look[r - 1] = 1;
+  // A row not looked at still holds the last frame's wish, which the terminal shows.
   for (int r = 1; r <= rows_; ++r) {
     Key* w = &want[(r - 1) * 80];
     if (look[r - 1]) {
-      for (int c = 1; c <= 80; ++c) w[c - 1] = WantKey(screen.Cell(r, c));
+      const uint16_t* cells = screen.CellsAt(r, 1);
+      for (int c = 0; c < 80; ++c) w[c] = WantKey(cells[c]);
     } else {
-      std::copy(&Shown(r, 1), &Shown(r, 1) + 80, w);
+      assert(std::equal(w, w + 80, &Shown(r, 1)));
     }
   }
   if (!cleared)
@@ -873,7 +917,7 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   changed.clear();
   for (int r = 1; r <= rows; ++r) {
     const Key* w = &want[(r - 1) * 80];
-    if (!std::equal(w, w + 80, &Shown(r, 1))) changed.push_back(r);
+    if (look[r - 1] && !std::equal(w, w + 80, &Shown(r, 1))) changed.push_back(r);
   }
   auto drawRows = [&](std::string& o, int skip) {
     for (int r : changed) {
@@ -1110,6 +1154,112 @@ std::string TerminalCaps::Format(const std::string& cap, int p1, int p2) {
   if (cap.empty()) return "";
   const char* s = tiparm(cap.c_str(), p1, p2);
   return s ? WithoutPadding(s) : "";
+}
+
+// ---------------------------------------------------------------- parameters
+
+namespace {
+
+size_t DecimalSize(int v) {
+  if (v < 0) return std::to_string(v).size();
+  size_t n = 1;
+  for (unsigned u = static_cast<unsigned>(v); u >= 10; u /= 10) ++n;
+  return n;
+}
+
+void AppendDecimal(std::string& out, int v) {
+  if (v < 0) {
+    out += std::to_string(v);
+    return;
+  }
+  char digits[12];
+  int i = sizeof digits;
+  unsigned u = static_cast<unsigned>(v);
+  do {
+    digits[--i] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  out.append(digits + i, sizeof digits - i);
+}
+
+}  // namespace
+
+ParamString::ParamString(const std::string& cap) : cap_(cap) {
+  if (cap_.empty()) return;
+  // Expanded with two numbers that cannot be mistaken for anything else, the numbers found in
+  // the expansion (give or take an offset) are where the parameters go; a few other pairs then
+  // show whether that model holds for this capability (conditionals and %c would not).
+  constexpr long kProbe1 = 40000, kProbe2 = 70000;
+  const std::string s =
+      TerminalCaps::Format(cap_, static_cast<int>(kProbe1), static_cast<int>(kProbe2));
+  Piece piece;
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] < '0' || s[i] > '9') {
+      piece.text += s[i++];
+      continue;
+    }
+    size_t j = i;
+    long v = 0;
+    while (j < s.size() && s[j] >= '0' && s[j] <= '9' && j - i < 9) v = v * 10 + (s[j++] - '0');
+    int param = 0;
+    if (std::labs(v - kProbe1) <= 9) param = 1;
+    if (std::labs(v - kProbe2) <= 9) param = 2;
+    if (param == 0) {
+      piece.text.append(s, i, j - i);
+    } else {
+      piece.param = param;
+      piece.offset = static_cast<int>(v - (param == 1 ? kProbe1 : kProbe2));
+      pieces_.push_back(piece);
+      piece = Piece();
+    }
+    i = j;
+  }
+  pieces_.push_back(piece);
+  compiled_ = true;
+  static constexpr int kChecks[][2] = {{0, 0},    {1, 2},     {7, 9},   {9, 10},  {23, 79},
+                                       {99, 100}, {254, 255}, {1, 199}, {1000, 3}};
+  for (const auto& c : kChecks) {
+    if (!Matches(c[0], c[1])) {
+      compiled_ = false;
+      pieces_.clear();
+      return;
+    }
+  }
+}
+
+bool ParamString::Matches(int p1, int p2) const {
+  std::string mine;
+  Append(mine, p1, p2);
+  return mine == TerminalCaps::Format(cap_, p1, p2);
+}
+
+const std::string& ParamString::Expanded(int p1, int p2) const {
+  const uint64_t key =
+      (static_cast<uint64_t>(static_cast<uint32_t>(p1)) << 32) | static_cast<uint32_t>(p2);
+  auto it = expanded_.find(key);
+  if (it == expanded_.end()) it = expanded_.emplace(key, TerminalCaps::Format(cap_, p1, p2)).first;
+  return it->second;
+}
+
+size_t ParamString::Size(int p1, int p2) const {
+  if (!compiled_) return Expanded(p1, p2).size();
+  size_t n = 0;
+  for (const Piece& piece : pieces_) {
+    n += piece.text.size();
+    if (piece.param != 0) n += DecimalSize((piece.param == 1 ? p1 : p2) + piece.offset);
+  }
+  return n;
+}
+
+void ParamString::Append(std::string& out, int p1, int p2) const {
+  if (!compiled_) {
+    out += Expanded(p1, p2);
+    return;
+  }
+  for (const Piece& piece : pieces_) {
+    out += piece.text;
+    if (piece.param != 0) AppendDecimal(out, (piece.param == 1 ? p1 : p2) + piece.offset);
+  }
 }
 
 }  // namespace tessaly

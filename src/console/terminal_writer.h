@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tessaly {
@@ -35,6 +36,35 @@ struct TerminalCaps {
 
   // A parameterised capability with its parameters filled in; "" when cap is empty.
   static std::string Format(const std::string& cap, int p1, int p2 = 0);
+};
+
+// A parameterised capability, expanded without terminfo's interpreter where its expansion is
+// text with the parameters in it as decimal numbers (nearly all the writer uses): the writer
+// counts and expands moves many times a frame. Any other kind is left to terminfo.
+class ParamString {
+ public:
+  ParamString() = default;
+  explicit ParamString(const std::string& cap);
+
+  bool empty() const { return cap_.empty(); }
+  // The expansion's length, and the expansion appended to out.
+  size_t Size(int p1, int p2 = 0) const;
+  void Append(std::string& out, int p1, int p2 = 0) const;
+  // Whether the expansion is done here (for tests).
+  bool Compiled() const { return compiled_; }
+
+ private:
+  struct Piece {
+    std::string text;  // literal text before the number
+    int param = 0;     // 1 or 2; 0: the text alone (the last piece)
+    int offset = 0;    // added to the parameter (%i)
+  };
+  bool Matches(int p1, int p2) const;
+  const std::string& Expanded(int p1, int p2) const;
+  std::string cap_;
+  bool compiled_ = false;
+  std::vector<Piece> pieces_;
+  mutable std::unordered_map<uint64_t, std::string> expanded_;  // terminfo's, where not compiled
 };
 
 // How glyphs reach the terminal: as UTF-8, or in a locale of one byte per character, where
@@ -196,8 +226,8 @@ class TerminalWriter {
   bool savedAcs_ = false;
   Look firstLook_;  // the colours of the first character a frame writes
   bool firstLookKnown_ = false;
-  std::vector<std::string> cupCache_, cufCache_, cubCache_, hpaCache_, vpaCache_, cudCache_,
-      cuuCache_, echCache_, dchCache_, ichCache_, repCache_, setafCache_, setabCache_;
+  ParamString cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_, ich_, dch_, csr_, indn_, rin_;
+  std::vector<std::string> repCache_, setafCache_, setabCache_;
   // A frame's working memory, kept between frames.
   std::vector<int> changed_;  // the rows a frame draws
   std::vector<uint8_t> look_;
