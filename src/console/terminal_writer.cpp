@@ -559,30 +559,39 @@ void TerminalWriter::ApplyMove(int r1, int c1, int r2, int c2, int rows, const K
 // character, so only what came into view is written.
 void TerminalWriter::ShiftRow(int row, const Key* want, std::string& out) {
   if (caps_.dch.empty() && caps_.ich.empty()) return;
-  int a = 1;
-  while (a <= 80 && Shown(row, a) == want[a - 1]) ++a;
-  int b = 80;
-  while (b > a && Shown(row, b) == want[b - 1]) --b;
-  if (b - a + 1 < 6) return;
-  // A shift gains at most what differs now; too little of that (a few digits) is not worth
-  // looking for one.
-  long differing = 0;
-  for (int c = a; c <= b; ++c)
-    differing += (Shown(row, c) != want[c - 1]) * weight_[GlyphOfKey(want[c - 1])];
-  if (differing < 16) return;
-  // A row that showed one character throughout (a scrolled-in blank row) gains nothing.
-  bool uniform = true;
-  for (int c = a + 1; c <= b && uniform; ++c) uniform = Shown(row, c) == Shown(row, a);
-  if (uniform) return;
+  // A frame tries its rows two or three ways, each from the same start: what differs in a row,
+  // and the choice of shift for each state of the margins it meets, are worked out once.
+  ShiftMemo& memo = shiftMemo_[row - 1];
+  if (memo.frame != frame_) {
+    memo = ShiftMemo{};
+    memo.frame = frame_;
+    int a = 1;
+    while (a <= 80 && Shown(row, a) == want[a - 1]) ++a;
+    int b = 80;
+    while (b > a && Shown(row, b) == want[b - 1]) --b;
+    memo.a = a;
+    memo.b = b;
+    memo.hopeless = b - a + 1 < 6;
+    // A shift gains at most what differs now; too little of that (a few digits) is not worth
+    // looking for one.
+    long differing = 0;
+    for (int c = a; c <= b && !memo.hopeless; ++c)
+      differing += (Shown(row, c) != want[c - 1]) * weight_[GlyphOfKey(want[c - 1])];
+    memo.hopeless = memo.hopeless || differing < 16;
+    // A row that showed one character throughout (a scrolled-in blank row) gains nothing.
+    bool uniform = true;
+    for (int c = a + 1; c <= b && uniform && !memo.hopeless; ++c)
+      uniform = Shown(row, c) == Shown(row, a);
+    memo.hopeless = memo.hopeless || uniform;
+  }
+  if (memo.hopeless) return;
+  const int a = memo.a, b = memo.b;
   // Outside the margins the margins go first; then the shift reaches the row's end.
   const bool resetMargins = MarginsActive() && (a < marginLeft_ || a > marginRight_);
   const int right = resetMargins ? 80 : RowRight(a);
   const bool pushOut = right == 80 && termColumns_ > 80;  // insert would push cells outside
 
-  // A frame tries its rows two or three ways, each from the same start: the choice for a row
-  // is worked out once for each state of the margins it meets.
-  ShiftMemo& memo = shiftMemo_[row - 1];
-  if (memo.frame == frame_ && memo.marginsOn == marginsOn_ && memo.left == marginLeft_ &&
+  if (memo.chosen && memo.marginsOn == marginsOn_ && memo.left == marginLeft_ &&
       memo.right == marginRight_) {
     ApplyShift(row, a, right, resetMargins, memo.bestK, memo.bestGain, out);
     return;
@@ -623,7 +632,12 @@ void TerminalWriter::ShiftRow(int row, const Key* want, std::string& out) {
       }
     }
   }
-  memo = ShiftMemo{frame_, marginsOn_, marginLeft_, marginRight_, bestK, bestGain};
+  memo.chosen = true;
+  memo.marginsOn = marginsOn_;
+  memo.left = marginLeft_;
+  memo.right = marginRight_;
+  memo.bestK = bestK;
+  memo.bestGain = bestGain;
   ApplyShift(row, a, right, resetMargins, bestK, bestGain, out);
 }
 
@@ -935,7 +949,7 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
                       std::find(changed.begin(), changed.end(), cursorRow) != changed.end();
   // Only small frames (a keystroke's) are worth drawing twice to choose.
   const bool canSave = !caps_.sc.empty() && !caps_.rc.empty() && changed.size() <= 4;
-  if (!detour && !canSave) {
+  if (changed.empty() || (!detour && !canSave)) {
     drawRows(out, 0);
     PutCursor(screen, out);
     return;
@@ -1095,6 +1109,8 @@ bool Flag(const char* name) {
 bool TerminalCaps::Load(const char* term, int fd, TerminalCaps& c, std::string& error) {
   int err = 0;
   if (setupterm(const_cast<char*>(term), fd, &err) != 0) {  // 0 is terminfo's OK
+    // An entry refused after reading (a hardcopy or generic type) is left as the current one.
+    if (cur_term != nullptr) del_curterm(cur_term);
     const char* t = term ? term : getenv("TERM");
     error = std::string("tessaly does not know the terminal type \"") + (t ? t : "") + "\"";
     return false;

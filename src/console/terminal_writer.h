@@ -235,6 +235,9 @@ class TerminalWriter {
   std::string direct_, restored_;
   struct ShiftMemo {
     unsigned frame = 0;
+    int a = 0, b = 0;  // the span that differs
+    bool hopeless = false;
+    bool chosen = false;  // bestK is known for the margins below
     bool marginsOn = false;
     int left = 0, right = 0;
     int bestK = 0;
