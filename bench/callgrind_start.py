@@ -11,7 +11,7 @@ printed. --out DIR keeps the dumps (callgrind.start, callgrind.nano.start) for
 callgrind_annotate --inclusive=yes.
 
 Usage: bench/callgrind_start.py [--tessaly build/tessaly] [--peer nano] [--out DIR]
-                                [--quiet-ms 2000]
+                                [--quiet-ms 2000] [--dir DIR]
 """
 import argparse
 import glob
@@ -26,8 +26,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pty_bench  # noqa: E402
 
 
-def count(program, keep, quiet_ms, peer=None):
-    d = tempfile.mkdtemp()
+def count(program, keep, quiet_ms, peer=None, where=None):
+    d = where or tempfile.mkdtemp()
     try:
         pty_bench.make_script(os.path.join(d, "BENCH.SPT"))
         out = os.path.join(d, "cg.out")
@@ -53,7 +53,8 @@ def count(program, keep, quiet_ms, peer=None):
             shutil.copy(dumps[-1], os.path.join(keep, name))
         return total, nbytes
     finally:
-        shutil.rmtree(d, ignore_errors=True)
+        if not where:
+            shutil.rmtree(d, ignore_errors=True)
 
 
 def main():
@@ -62,12 +63,15 @@ def main():
                                                       "tessaly"))
     ap.add_argument("--out")
     ap.add_argument("--quiet-ms", type=int, default=2000)
+    ap.add_argument("--dir", help="start in this directory (BENCH.SPT written there) instead of a "
+                    "new temporary one, whose parent has just changed")
     ap.add_argument("--peer", choices=["nano"], help="count the same start for this program too")
     a = ap.parse_args()
-    total, nbytes = count(os.path.abspath(a.tessaly), a.out, a.quiet_ms)
+    where = os.path.abspath(a.dir) if a.dir else None
+    total, nbytes = count(os.path.abspath(a.tessaly), a.out, a.quiet_ms, None, where)
     line = f"start {total:>12,d} instructions ({nbytes} bytes on the screen)"
     if a.peer:
-        peer_total, peer_bytes = count(None, a.out, a.quiet_ms, a.peer)
+        peer_total, peer_bytes = count(None, a.out, a.quiet_ms, a.peer, where)
         line += f"; {a.peer} {peer_total:>12,d} ({peer_bytes} bytes), ratio {total / peer_total:.2f}"
     print(line)
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string_view>
 
@@ -329,6 +330,43 @@ int Dos::ParsePath(const std::string& dosPath, bool splitLast, Resolved& out) co
   return doserr::kNone;
 }
 
+namespace {
+
+long long Nanoseconds(const timespec& t) {
+  return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+constexpr size_t kMatchMemos = 8;
+// How long a directory must have been unchanged before a read of it is kept: past the step of
+// the clock its times come from. Times with nanoseconds come from a clock that steps by a
+// timer tick (a few milliseconds, a server's as well); whole seconds are a file system that
+// keeps a second or two.
+constexpr long long kSettledFineNs = 50'000'000LL;
+constexpr long long kSettledCoarseNs = 3'000'000'000LL;
+
+bool Settled(const struct stat& st, const timespec& now) {
+  const bool fine = st.st_ctim.tv_nsec != 0 && st.st_mtim.tv_nsec != 0;
+  const long long changed = std::max(Nanoseconds(st.st_ctim), Nanoseconds(st.st_mtim));
+  return changed + (fine ? kSettledFineNs : kSettledCoarseNs) < Nanoseconds(now);
+}
+
+}  // namespace
+
+const Dos::MatchMemo* Dos::FindMemo(const std::string& dir, const std::string& typed) const {
+  for (size_t i = 0; i < memos_.size(); ++i) {
+    const MatchMemo& m = memos_[i];
+    if (m.typed != typed || m.dir != dir) continue;
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || st.st_dev != m.device || st.st_ino != m.inode ||
+        Nanoseconds(st.st_ctim) != m.ctimeNs || Nanoseconds(st.st_mtim) != m.mtimeNs) {
+      memos_.erase(memos_.begin() + static_cast<std::ptrdiff_t>(i));
+      return nullptr;
+    }
+    return &m;
+  }
+  return nullptr;
+}
+
 std::string Dos::MatchComponents(int drive, std::vector<std::string>& components) const {
   std::string path = drives_[drive].hostDir;
   bool exists = true;  // once a component is missing, nothing below it can exist
@@ -337,14 +375,35 @@ std::string Dos::MatchComponents(int drive, std::vector<std::string>& components
       struct stat st;
       const std::string exact = JoinHost(path, comp);
       if (lstat(exact.c_str(), &st) != 0) {
+        if (const MatchMemo* memo = FindMemo(path, comp)) {
+          comp = memo->found;
+          exists = memo->exists;
+          path = JoinHost(path, comp);
+          continue;
+        }
         // Case-blind match; among several, the first in byte order, so the choice is stable.
         // A trailing dot means "no extension", as DOS read it.
+        MatchMemo memo;
+        memo.dir = path;
+        memo.typed = comp;
         std::string wanted = comp;
         if (!AllDots(wanted)) {
           while (!wanted.empty() && wanted.back() == '.') wanted.pop_back();
         }
         std::string found, foundWithDot;
+        bool keep = false;
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
         if (DIR* dir = opendir(path.c_str())) {
+          struct stat dirSt;
+          if (fstat(dirfd(dir), &dirSt) == 0) {
+            memo.device = dirSt.st_dev;
+            memo.inode = dirSt.st_ino;
+            memo.ctimeNs = Nanoseconds(dirSt.st_ctim);
+            memo.mtimeNs = Nanoseconds(dirSt.st_mtim);
+            keep = Settled(dirSt, now);
+          }
+          errno = 0;
           while (dirent* e = readdir(dir)) {
             // Looked at in place: a directory of many entries costs no string for each.
             const std::string_view name = e->d_name;
@@ -354,6 +413,7 @@ std::string Dos::MatchComponents(int drive, std::vector<std::string>& components
               found = name;
             }
           }
+          if (errno != 0) keep = false;  // a read cut short is no answer to keep
           closedir(dir);
         }
         if (!foundWithDot.empty()) {
@@ -363,6 +423,12 @@ std::string Dos::MatchComponents(int drive, std::vector<std::string>& components
         } else {
           comp = wanted.empty() ? comp : wanted;
           exists = false;
+        }
+        if (keep) {
+          memo.found = comp;
+          memo.exists = exists;
+          if (memos_.size() >= kMatchMemos) memos_.pop_back();
+          memos_.insert(memos_.begin(), std::move(memo));
         }
       }
     } else if (!AllDots(comp)) {

@@ -152,8 +152,23 @@ class Dos {
   int CountMatches(const std::string& spec, Kind kind);
   void List(StringArray& listing, Kind kind);
 
+  // A case-blind match made by reading a directory, kept for as long as the directory reads
+  // the same: the same directory (device, inode) with the same change times, and read when it
+  // had not changed for a while (a change within the file system's clock step of the read
+  // might leave its times as they were). A start resolves the script's directory several times.
+  struct MatchMemo {
+    std::string dir, typed;  // the host directory and the component as asked for
+    std::string found;       // the component as resolved
+    bool exists = false;     // found names an entry of dir
+    unsigned long long device = 0, inode = 0;
+    long long ctimeNs = 0, mtimeNs = 0;
+  };
+  // The resolved spelling of typed in dir from a memo still good, else nullptr.
+  const MatchMemo* FindMemo(const std::string& dir, const std::string& typed) const;
+
   Drive drives_[26];
-  int current_ = 2;  // C:
+  mutable std::vector<MatchMemo> memos_;  // the latest first, a few of them
+  int current_ = 2;                       // C:
   int error_ = 0;
   std::string startupError_;
   std::string printerCommand_ = "lp";

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "support/temp_tree.h"
 
@@ -140,6 +142,38 @@ TEST_F(ShowsFixture, ExactSpellingWinsOverACaseBlindMatch) {
   // No exact entry: the first case-blind one in byte order, every time.
   EXPECT_EQ(dos.HostPath("Readme.Txt"), shows + "/README.TXT");
   EXPECT_EQ(dos.CountFiles("readme.txt"), 3);  // the search itself is case-blind
+}
+
+// A case-blind answer is kept only while its directory is unchanged: names added, removed
+// or the directory replaced since the last look change the answer at once, also right after
+// a change (within one tick of the file system's clock) and after the directory has settled.
+TEST_F(ShowsFixture, CaseBlindMatchesFollowChangesToTheDirectory) {
+  tree.Write("Shows/ReadMe.txt");
+  tree.Write("Shows/Sub/Data.txt");
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  for (int settled = 1; settled >= 0; --settled) {
+    SCOPED_TRACE(settled ? "settled" : "just changed");
+    EXPECT_EQ(dos.HostPath("readme.txt"), shows + "/ReadMe.txt");
+    EXPECT_EQ(dos.HostPath("readme.txt"), shows + "/ReadMe.txt");  // asked again
+    tree.Write("Shows/README.TXT");                                // sorts first
+    EXPECT_EQ(dos.HostPath("readme.txt"), shows + "/README.TXT");
+    fs::remove(tree.Path("Shows/README.TXT"));
+    fs::remove(tree.Path("Shows/ReadMe.txt"));
+    EXPECT_EQ(dos.HostPath("readme.txt"), shows + "/readme.txt");  // missing: as typed
+    EXPECT_EQ(dos.FileExists("readme.txt"), 0);
+    tree.Write("Shows/READme.txt");
+    EXPECT_EQ(dos.HostPath("readme.txt"), shows + "/READme.txt");
+    EXPECT_EQ(dos.FileExists("readme.txt"), -1);
+    // Another directory in the old one's place, an entry of another spelling in it.
+    EXPECT_EQ(dos.HostPath("SUB\\DATA.TXT"), shows + "/Sub/Data.txt");
+    fs::rename(tree.Path("Shows/Sub"), tree.Path("Old"));
+    tree.Write("Shows/Sub/DATA.txt");
+    EXPECT_EQ(dos.HostPath("SUB\\DATA.TXT"), shows + "/Sub/DATA.txt");
+    fs::remove_all(tree.Path("Shows/Sub"));
+    fs::rename(tree.Path("Old"), tree.Path("Shows/Sub"));
+    fs::remove(tree.Path("Shows/READme.txt"));
+    tree.Write("Shows/ReadMe.txt");
+  }
 }
 
 TEST_F(ShowsFixture, TrailingDotMeansNoExtension) {
