@@ -49,6 +49,29 @@ std::string LastChars(const std::string& s, size_t n) {
   return s.size() <= n ? s : s.substr(s.size() - n);
 }
 
+// The rows of the screen, one after another.
+template <size_t N>
+bool RowsShow(const Screen& screen, const int (&rows)[N], const std::vector<uint16_t>& cells) {
+  if (cells.size() != N * Screen::kColumns) return false;
+  for (size_t i = 0; i < N; ++i) {
+    if (std::memcmp(screen.CellsAt(rows[i], 1), &cells[i * Screen::kColumns],
+                    Screen::kColumns * sizeof(uint16_t)) != 0)
+      return false;
+  }
+  return true;
+}
+
+template <size_t N>
+void TakeRows(const Screen& screen, const int (&rows)[N], std::vector<uint16_t>& cells) {
+  cells.resize(N * Screen::kColumns);
+  for (size_t i = 0; i < N; ++i)
+    std::memcpy(&cells[i * Screen::kColumns], screen.CellsAt(rows[i], 1),
+                Screen::kColumns * sizeof(uint16_t));
+}
+
+constexpr int kTitleRows[] = {kTitleRow, kStatusRow};
+constexpr int kBarRows[] = {kMenuBarRow};
+
 // The first bytes of a file, enough to tell what kind of program it is.
 std::string FileHead(const std::string& path) {
   char head[4];
@@ -250,17 +273,31 @@ bool Shell::WriteConfig() {
 
 void Shell::DrawTitleLines() {
   const ShellState& s = state_;
+  const Screen& screen = con_.screen();
+  const std::string mask = LastChars(s.PictureMask, 3);
+  const bool message = !state_.statusMessage.empty();
+  DrawnRows& d = titleDrawn_;
+  if (!message && d.valid && d.screenRows == screen.rows() && mask == titleMask_ &&
+      s.ScriptPath == titlePath_ && RowsShow(screen, kTitleRows, d.cells))
+    return;
   con_.PrintAt("\x04" + std::string(78, ' ') + "\x04", kTitleRow, 1, kWhite);
   con_.PrintAt(" Tessaly IV - ", kTitleRow, 2, kYellow);
-  con_.PrintAt("[" + LastChars(s.PictureMask, 3) + " type active.]", kTitleRow, 16, kLightRed);
+  con_.PrintAt("[" + mask + " type active.]", kTitleRow, 16, kLightRed);
   con_.PrintAt("F1= Editor Help", kTitleRow, 64, kGrey);
   con_.PrintAt(std::string(40, ' '), kStatusRow, 1, kLightGreen);
   con_.PrintAt(s.ScriptPath, kStatusRow, 1, kLightGreen);
   con_.PrintAt("F2=Colors  F10=Run Script  Alt+F1=Quit", kStatusRow, 41, kWhite);
-  if (!state_.statusMessage.empty()) {
+  if (message) {
     con_.PrintAt(Fit(state_.statusMessage, Screen::kColumns), kStatusRow, 1, kMessageAttr);
     state_.statusMessage.clear();
   }
+  // A path that runs past row 25 would draw beyond the rows kept.
+  d.valid = !message && s.ScriptPath.size() <= Screen::kColumns && screen.Contains(kStatusRow, 1);
+  if (!d.valid) return;
+  d.screenRows = screen.rows();
+  TakeRows(screen, kTitleRows, d.cells);
+  titleMask_ = mask;
+  titlePath_ = s.ScriptPath;
 }
 
 void Shell::ShowStatusMessage(const std::string& msg) {
@@ -299,7 +336,27 @@ void Shell::FillMenuTables() {
 }
 
 void Shell::DrawMenuBarNow() {
-  DrawMenuBar(con_, state_.MenuTable, state_.MenuColours[menu_word::kBar]);
+  const MenuTable& table = state_.MenuTable;
+  const int colour = state_.MenuColours[menu_word::kBar];
+  const Screen& screen = con_.screen();
+  DrawnRows& d = barDrawn_;
+  const auto sameTitles = [&] {
+    if (static_cast<int>(barTitles_.size()) != table.lastMenu() + 1) return false;
+    for (int m = 0; m <= table.lastMenu(); ++m)
+      if (barTitles_[m] != table(0, m)) return false;
+    return true;
+  };
+  if (d.valid && d.screenRows == screen.rows() && colour == barColour_ && sameTitles() &&
+      RowsShow(screen, kBarRows, d.cells))
+    return;
+  DrawMenuBar(con_, table, colour);
+  d.valid = screen.Contains(kMenuBarRow, 1);
+  if (!d.valid) return;
+  d.screenRows = screen.rows();
+  TakeRows(screen, kBarRows, d.cells);
+  barColour_ = colour;
+  barTitles_.resize(table.lastMenu() + 1);
+  for (int m = 0; m <= table.lastMenu(); ++m) barTitles_[m] = table(0, m);
 }
 
 void Shell::RunPullDownMenu() {
@@ -531,14 +588,25 @@ void Shell::HandleExtendedKey() {
     s.currentItem = hot->item;
     RunMenuCommand(hot->menu, hot->item);
   };
-  // Alt+X alone is tested after the menu-help hint is drawn.
+  // Alt+X alone is tested after the menu-help hint is drawn. The hint is drawn only where
+  // something can show it before the main loop draws row 1 again: a command run after it, a
+  // menu, or the next round of a key a command handed back.
   if (hot != nullptr && hot->hotKey != scan::AltX) runHotKey();
-  con_.PrintAt("F1= Menu Help  ", kTitleRow, 64, kLightGreen);
-  if (hot != nullptr && hot->hotKey == scan::AltX) runHotKey();
+  bool hinted = false;
+  const auto hint = [&] {
+    if (!hinted) con_.PrintAt("F1= Menu Help  ", kTitleRow, 64, kLightGreen);
+    hinted = true;
+  };
+  if (hot != nullptr && hot->hotKey == scan::AltX) {
+    hint();
+    runHotKey();
+  }
   if (s.ExitKey.size() == 2 && s.ExitKey > ExtKey(scan::F2) && s.ExitKey < ExtKey(scan::F10)) {
+    hint();
     s.currentMenu = static_cast<unsigned char>(s.ExitKey[1]) - 60;
     OpenPullDown();
   }
+  if (s.RedoKey == 1) hint();
 }
 
 void Shell::OpenPullDown(bool byMouse) {

@@ -210,6 +210,20 @@ class Shell {
   std::map<std::string, FileStamp> ownFiles_;  // by host path
   Restarter restarter_;
   LinesSnapshot cleanLines_{MakeScriptLines()};  // as last loaded or saved
+  // Rows as DrawTitleLines and DrawMenuBarNow last drew them, with what they drew from: a
+  // call with the same inputs over rows that still show those cells would change nothing, and
+  // leaves them (most keys). The cells are compared with the screen itself, so whatever was
+  // drawn over them meanwhile (a dialog, a cleared screen, another text mode) is drawn over
+  // again.
+  struct DrawnRows {
+    bool valid = false;
+    int screenRows = 0;
+    std::vector<uint16_t> cells;
+  };
+  DrawnRows titleDrawn_, barDrawn_;
+  std::string titleMask_, titlePath_;   // the inputs of titleDrawn_
+  std::vector<std::string> barTitles_;  // the inputs of barDrawn_
+  int barColour_ = -1;
 };
 
 }  // namespace tessaly

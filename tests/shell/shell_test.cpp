@@ -401,6 +401,81 @@ TEST_F(ShellTest, ExtendedKeysRedrawTheRowsAndShowTheHint) {
   EXPECT_EQ(Row(25, 1, 2), "C:");
 }
 
+// Rows 1, 2 and 25 are left alone by a key when they already show what they would be drawn
+// with; whatever changed what they show, or drew over them, must still reach them with the
+// next key.
+TEST_F(ShellTest, WhatRowsOneTwoAndTwentyFiveShowReachesThemWithTheNextKey) {
+  struct Case {
+    const char* what;
+    std::function<void(Run&)> change;
+    int row, c1, c2;
+    const char* shown;
+    int attr;  // of the first cell shown
+  } cases[] = {
+      {"the script's path", [this](Run&) { S().ScriptPath = "C:\\SHOWS\\OTHER.SPT"; }, 25, 1, 19,
+       "C:\\SHOWS\\OTHER.SPT ", 10},
+      {"the picture mask", [this](Run&) { S().PictureMask = "*.GIF"; }, 1, 16, 33,
+       "[GIF type active.]", 12},
+      {"a menu title", [this](Run&) { S().MenuTable(0, 1) = "F3-Files"; }, 2, 5, 13, "F3-Files ",
+       112},
+      {"the bar's colour", [this](Run&) { S().MenuColours[menu_word::kBar] = 31; }, 2, 5, 11,
+       "F3-File", 31},
+      {"a cleared screen", [](Run& r) { r.h.con.ClearScreen(); }, 2, 5, 11, "F3-File", 112},
+      {"a cleared screen", [](Run& r) { r.h.con.ClearScreen(); }, 1, 64, 78, "F1= Editor Help", 7},
+      {"a cleared screen", [](Run& r) { r.h.con.ClearScreen(); }, 25, 41, 50, "F2=Colors ", 15},
+      {"another text mode", [](Run& r) { r.h.con.SetTextMode(80, 50); }, 25, 41, 50, "F2=Colors ",
+       15},
+      {"another text mode", [](Run& r) { r.h.con.SetTextMode(80, 50); }, 2, 5, 11, "F3-File", 112},
+  };
+  for (const Case& c : cases) {
+    Run& r = Start({"X"});
+    r.h.io.Ext(scan::Right);
+    StartAndLoop(r);
+    c.change(r);
+    r.h.io.Ext(scan::Right);
+    try {
+      r.shell.MainLoop();
+    } catch (const InputExhausted&) {
+    }
+    EXPECT_EQ(Row(c.row, c.c1, c.c2), c.shown) << c.what;
+    EXPECT_EQ(r.h.screen.Attr(c.row, c.c1), c.attr) << c.what;
+  }
+}
+
+TEST_F(ShellTest, AMessageOnRowTwentyFiveGivesWayToThePathWithTheKeyAfter) {
+  Run& r = Start({"X"});
+  r.h.io.Ext(scan::Right);
+  StartAndLoop(r);
+  const std::string path = Row(25, 1, 40);
+  S().statusMessage = "Saved elsewhere";
+  for (int key = 1; key <= 2; ++key) {
+    r.h.io.Ext(scan::Right);
+    try {
+      r.shell.MainLoop();
+    } catch (const InputExhausted&) {
+    }
+    if (key == 1) {
+      EXPECT_EQ(Row(25, 1, 15), "Saved elsewhere");
+    }
+  }
+  EXPECT_EQ(Row(25, 1, 40), path);
+}
+
+// The menu-help hint shows while a menu is open (see FunctionKeysOpenTheirMenusWithTheHintShown)
+// and while Alt+X's command runs; the other hot keys run their commands before it is drawn.
+TEST_F(ShellTest, TheMenuHelpHintShowsDuringAltXAlone) {
+  struct Case {
+    int scanCode;
+    const char* shown;
+  } cases[] = {{scan::AltX, "F1= Menu Help  "}, {scan::AltL, "F1= Editor Help"}};
+  for (const Case& c : cases) {
+    Run& r = Start({"X"});
+    r.h.io.Ext(c.scanCode);
+    StartAndLoop(r);  // ends inside the command's dialog
+    EXPECT_EQ(Row(1, 64, 78), c.shown) << "scan " << c.scanCode;
+  }
+}
+
 TEST_F(ShellTest, AltKeysRunTheirMenuCommands) {
   struct Case {
     int scanCode, menu, item;
