@@ -30,6 +30,13 @@ class LinesSnapshot {
     return *this;
   }
 
+  // The snapshot of count empty lines (a new script), without making the lines first.
+  static LinesSnapshot Empty(size_t count) {
+    LinesSnapshot s;
+    s.ends_.assign(count, 0);
+    return s;
+  }
+
   // True when lines are exactly the lines the snapshot was taken of.
   bool Same(const StringArray& lines) const {
     if (lines.size() != ends_.size()) return false;

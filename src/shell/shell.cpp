@@ -146,7 +146,7 @@ void Shell::StartUp() {
                (dir == "\\" ? dir : dir + "\\");
 
   s.ScriptLines = MakeScriptLines();
-  cleanLines_ = s.ScriptLines;
+  cleanLines_ = LinesSnapshot::Empty(s.ScriptLines.size());
   EditorState& st = s.EditorState;
   st.height = 20;
   st.width = 80;
@@ -866,7 +866,7 @@ void Shell::NewScript() {
   // Undoing New Script brings the old script back under its own name.
   history_.NoteName(state_.ScriptPath, path, !ScriptChanged());
   state_.ScriptLines = MakeScriptLines();
-  cleanLines_ = state_.ScriptLines;
+  cleanLines_ = LinesSnapshot::Empty(state_.ScriptLines.size());
   state_.ScriptPath = path;
   state_.statusMessage.clear();  // a note still waiting was about the old script
   EditorState& st = state_.EditorState;
@@ -892,7 +892,11 @@ bool Shell::UndoKey(const std::string& key) {
   if (unchanged.has_value()) {
     // New Script undone or redone: the script it brings back is as unsaved as it was then.
     s.ScriptPath = name;
-    cleanLines_ = *unchanged ? s.ScriptLines : MakeScriptLines();
+    if (*unchanged) {
+      cleanLines_ = s.ScriptLines;
+    } else {
+      cleanLines_ = LinesSnapshot::Empty(kScriptLastLine + 1);
+    }
     DrawTitleLines();
   }
   // The editor sets up again: the window shows the restored cursor, redrawn whole.

@@ -209,7 +209,7 @@ class Shell {
   };
   std::map<std::string, FileStamp> ownFiles_;  // by host path
   Restarter restarter_;
-  LinesSnapshot cleanLines_{MakeScriptLines()};  // as last loaded or saved
+  LinesSnapshot cleanLines_ = LinesSnapshot::Empty(kScriptLastLine + 1);  // as last loaded or saved
   // Rows as DrawTitleLines and DrawMenuBarNow last drew them, with what they drew from: a
   // call with the same inputs over rows that still show those cells would change nothing, and
   // leaves them (most keys). The cells are compared with the screen itself, so whatever was

@@ -31,6 +31,25 @@ TEST(LinesSnapshot, TellsExactlyWhetherTheLinesStillReadTheSame) {
   }
 }
 
+// The snapshot of a new script reads as exactly that many empty lines.
+TEST(LinesSnapshot, EmptyIsThatManyEmptyLines) {
+  const struct {
+    const char* what;
+    StringArray now;
+    bool same;
+  } cases[] = {
+      {"three empty lines", {"", "", ""}, true},
+      {"text in the last one", {"", "", "x"}, false},
+      {"one line more", {"", "", "", ""}, false},
+      {"one line fewer", {"", ""}, false},
+  };
+  const LinesSnapshot snap = LinesSnapshot::Empty(3);
+  for (const auto& c : cases) {
+    EXPECT_EQ(snap.Same(c.now), c.same) << c.what;
+    EXPECT_EQ(LinesSnapshot(StringArray(3)).Same(c.now), c.same) << c.what;
+  }
+}
+
 TEST(LinesSnapshot, TakingAgainForgetsTheOldLines) {
   LinesSnapshot snap(StringArray{"", "old"});
   snap = StringArray{"", "new", "more"};
