@@ -5,7 +5,9 @@ program in a pseudo-terminal at 80 x 25 (TERM=xterm-256color) on bench/pty_bench
 quiet for 150 ms (pty_bench's startup figure), then the page faults and the peak memory the
 program had by then, and kills it. Runs alternate between the two programs (which one goes
 first alternates too), so that a machine busy with other work weighs on both alike; the table
-gives medians, the 10th and 90th percentiles and the ratio of the medians.
+gives medians, the 10th and 90th percentiles and the ratio of the medians. Each round also
+starts /bin/echo the same way: the floor, what the driver's own fork and exec take before a
+program's first byte, which both starts include; the time above it is the programs' own.
 
 With --perf each program is also started n times under perf stat, which counts its CPU time
 (task-clock) from the exec to the settled screen.
@@ -33,6 +35,8 @@ ENV = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
 
 
 def argv_for(name, tessaly):
+    if name == "floor":
+        return ["/bin/echo", "x"]
     if name == "nano":
         return ["/usr/bin/nano", "--ignorercfiles", "BENCH.SPT"]
     return [tessaly, "--quiet", "BENCH"]
@@ -49,7 +53,7 @@ def one_start(name, tessaly, d):
     n, last = s.read_until_quiet(pty_bench.STARTUP_SETTLE_MS, 10.0)
     ms = (last - s.start) * 1000.0 if last else 0.0
     minflt, majflt = faults(s.pid)
-    hwm = s.peak_kib()
+    hwm = s.peak_kib() or 0
     os.kill(s.pid, signal.SIGKILL)
     os.waitpid(s.pid, 0)
     os.close(s.fd)
@@ -116,10 +120,10 @@ def main():
     a = ap.parse_args()
     tessaly = os.path.abspath(a.tessaly)
     names = ["tessaly", "nano"]
-    runs = {n: [] for n in names}
+    runs = {n: [] for n in names + ["floor"]}
     with tempfile.TemporaryDirectory() as d:
         for i in range(a.n):
-            for name in (names if i % 2 == 0 else names[::-1]):
+            for name in (names if i % 2 == 0 else names[::-1]) + ["floor"]:
                 pty_bench.make_script(os.path.join(d, "BENCH.SPT"))
                 runs[name].append(one_start(name, tessaly, d))
                 time.sleep(0.02)
@@ -160,12 +164,17 @@ def main():
             c = res[name]["cpu_ms"]
             line += f"\n  {'':8s} CPU {c['median']:.2f} ms ({c['p10']:.2f}-{c['p90']:.2f})"
         print(line)
+    floor = summary([x["ms"] for x in runs["floor"]])["median"]
     t, p = res["tessaly"], res["nano"]
+    print(f"  floor    {floor:6.2f} ms: the driver's fork and exec of /bin/echo to its one byte")
     print(f"  ratio    time {t['ms']['median'] / p['ms']['median']:.2f} (min "
           f"{t['ms']['min'] / p['ms']['min']:.2f})  faults "
           f"{t['minflt']['median'] / p['minflt']['median']:.2f}  peak memory "
           f"{t['hwm_kib']['median'] / p['hwm_kib']['median']:.2f}" +
           (f"  CPU {t['cpu_ms']['median'] / p['cpu_ms']['median']:.2f}" if "cpu_ms" in t else ""))
+    print(f"  above the floor: {t['ms']['median'] - floor:.2f} ms against "
+          f"{p['ms']['median'] - floor:.2f} ms, ratio "
+          f"{(t['ms']['median'] - floor) / max(p['ms']['median'] - floor, 1e-6):.2f}")
 
 
 if __name__ == "__main__":
