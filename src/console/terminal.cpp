@@ -471,11 +471,12 @@ bool TerminalBackend::NextEvent(InputEvent& ev) {
   if (suspended_) return false;
   // More is read only when what was read is used up, so a flood waits in the terminal rather
   // than in memory.
-  bool got = decoder_.Next(ev, NowMs());
+  // The clock is read only for bytes held back: an empty decoder has nothing to settle.
+  bool got = decoder_.HasPendingBytes() && decoder_.Next(ev, NowMs());
   if (!got) {
     ReadAvailable(0);
     if (TerminationRequested()) throw InputClosed();
-    got = decoder_.Next(ev, NowMs());
+    got = decoder_.HasPendingBytes() && decoder_.Next(ev, NowMs());
   }
   // While the notice stands in for the screen, input would act on what the user cannot see:
   // it is dropped, with a bell a second at most for keys.
@@ -506,7 +507,7 @@ void TerminalBackend::WaitForInput(int ms) {
   if (TerminationRequested()) throw InputClosed();
   int wait = ms < 0 ? -1 : ms;  // poll's -1: until a key or a signal
   // Held-back bytes (a lone ESC) are settled when their timeout runs out, not later.
-  const int settle = decoder_.MsUntilTimeout(NowMs());
+  const int settle = decoder_.HasPendingBytes() ? decoder_.MsUntilTimeout(NowMs()) : -1;
   if (settle >= 0) wait = wait < 0 ? settle : std::min(wait, settle);
   if (wait == 0 && settle == 0) return;
   ReadAvailable(wait);
