@@ -337,7 +337,7 @@ int Editor::KindOfKey(const std::string& key) const {
 
 void Editor::NoteChange(const ScriptLines& lines, const EditorState& st, int kind) {
   if (history_ == nullptr) return;
-  history_->Note(lines, st, static_cast<ChangeKind>(kind), con_.TickCount());
+  history_->Note(lines, st, static_cast<ChangeKind>(kind), [this] { return con_.TickCount(); });
 }
 
 // ---------------------------------------------------------------- performing a key

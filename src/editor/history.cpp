@@ -183,25 +183,40 @@ void History::Push(Step s) {
   }
 }
 
-void History::Note(const ScriptLines& lines, const EditorState& st, ChangeKind kind, int32_t tick) {
+void History::Note(const ScriptLines& lines, const EditorState& st, ChangeKind kind,
+                   const std::function<int32_t()>& tickNow) {
   if (!started_) {
     shadow_ = lines.Lines();
     shadowLast_ = LastNonEmpty(shadow_, static_cast<int>(shadow_.size()));
     watched_ = &lines;
     lines.TakeMarked(ScriptLines::Watch::kHistory, this, marked_);
     lastCursor_ = CursorOf(st);
-    lastTick_ = tick;
+    lastTick_ = tickNow();
     started_ = true;
     open_ = false;
+    return;
+  }
+  const auto noChange = [&] {
+    if (kind == ChangeKind::kOther) open_ = false;
+    lastCursor_ = CursorOf(st);
+  };
+  // Most boundaries come with nothing written since the last one (a cursor key, an idle look).
+  if (!nameChange_ && watched_ == &lines && lines.size() == shadow_.size() &&
+      lines.NoneMarked(ScriptLines::Watch::kHistory, this)) {
+#ifndef NDEBUG
+    int l = 1, b = 0, a = 0, n = 0;
+    assert(!FindChange(lines, l, b, a, 1, static_cast<int>(lines.size()) - 1, &n));
+#endif
+    noChange();
     return;
   }
   int line = 1, beforeCount = 0, afterCount = 0, lastLine = 0;
   const bool changed = FindMarkedChange(lines, line, beforeCount, afterCount, &lastLine);
   if (!changed && !nameChange_) {
-    if (kind == ChangeKind::kOther) open_ = false;
-    lastCursor_ = CursorOf(st);
+    noChange();
     return;
   }
+  const int32_t tick = tickNow();
 
   // Lines changed in place inside the open group's lines: the same run of typing, or the
   // trailing blanks it left going when the cursor leaves the line. The step holds the lines as

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,9 +46,13 @@ class History {
   void Reset();
   bool Started() const { return started_; }
 
-  // A boundary: records what changed in lines since the last one. tick is the console's tick
-  // count when the key was performed.
-  void Note(const ScriptLines& lines, const EditorState& st, ChangeKind kind, int32_t tick);
+  // A boundary: records what changed in lines since the last one. tick gives the console's
+  // tick count when the key was performed; it is asked only when there is a change to record.
+  void Note(const ScriptLines& lines, const EditorState& st, ChangeKind kind,
+            const std::function<int32_t()>& tick);
+  void Note(const ScriptLines& lines, const EditorState& st, ChangeKind kind, int32_t tick) {
+    Note(lines, st, kind, [tick] { return tick; });
+  }
   // Ends the open group: the next change is a step of its own.
   void EndGroup() { open_ = false; }
 

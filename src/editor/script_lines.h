@@ -114,6 +114,13 @@ class ScriptLines {
   iterator erase(const_iterator at) { return Raw().erase(at); }
   iterator erase(const_iterator first, const_iterator last) { return Raw().erase(first, last); }
 
+  // True when `watcher` looked last for `w` and nothing was marked since: TakeMarked would
+  // hand it an empty list.
+  bool NoneMarked(Watch w, const void* watcher) const {
+    const Marks& m = marks_[static_cast<int>(w)];
+    return !m.all && m.watcher == watcher && m.lines.empty() && flags_.size() == lines_.size();
+  }
+
   // Hands `watcher` the lines marked for `w` since its last look (each once, in no order) and
   // clears those marks. False when the whole script counts as marked (out is then empty): the
   // script was copied, resized or written through an iterator, so many lines were marked that
