@@ -1,6 +1,7 @@
 #include "shell/command_table.h"
 
 #include <algorithm>
+#include <array>
 
 #include "console/keys.h"
 #include "shell/commands.h"
@@ -137,6 +138,17 @@ const CommandRow* FindCommand(int menu, int item) {
 
 const CommandRow* FindHotKey(int scanCode) {
   if (scanCode == 0) return nullptr;
+  // Every extended key is looked up: the scan codes of a byte index a table made once, the
+  // first row of each code winning as in the table's order.
+  static const std::array<const CommandRow*, 256> kByScan = [] {
+    std::array<const CommandRow*, 256> byScan{};
+    for (const CommandRow& row : CommandTable()) {
+      if (row.hotKey > 0 && row.hotKey < 256 && byScan[row.hotKey] == nullptr)
+        byScan[row.hotKey] = &row;
+    }
+    return byScan;
+  }();
+  if (scanCode > 0 && scanCode < 256) return kByScan[scanCode];
   for (const CommandRow& row : CommandTable()) {
     if (row.hotKey == scanCode) return &row;
   }
