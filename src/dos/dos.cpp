@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -337,17 +338,36 @@ long long Nanoseconds(const timespec& t) {
 }
 
 constexpr size_t kMatchMemos = 8;
-// How long a directory must have been unchanged before a read of it is kept: past the step of
-// the clock its times come from. Times with nanoseconds come from a clock that steps by a
-// timer tick (a few milliseconds, a server's as well); whole seconds are a file system that
-// keeps a second or two.
+// Whether a directory read now can be kept: a later change must give it other times. A local
+// file system with times in nanoseconds stamps a change with the kernel's coarse clock (or a
+// finer one), so a directory last changed before the coarse clock's present tick will show any
+// change after it. Elsewhere (times from a server's clock, or in whole seconds) the directory
+// must have been unchanged for longer than such a clock's step: a timer tick of a few
+// milliseconds, or the second or two of the coarsest file systems.
 constexpr long long kSettledFineNs = 50'000'000LL;
 constexpr long long kSettledCoarseNs = 3'000'000'000LL;
 
-bool Settled(const struct stat& st, const timespec& now) {
-  const bool fine = st.st_ctim.tv_nsec != 0 && st.st_mtim.tv_nsec != 0;
+bool LocalFileSystem(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x01021994:  // tmpfs
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0xF2F52010:  // f2fs
+    case 0x794C7630:  // overlayfs
+      return true;
+    default: return false;
+  }
+}
+
+// coarse and fine: the coarse and the fine real-time clock read before the directory was.
+bool Settled(const struct stat& st, bool local, const timespec& coarse, const timespec& fine) {
+  const bool nanoseconds = st.st_ctim.tv_nsec != 0 && st.st_mtim.tv_nsec != 0;
   const long long changed = std::max(Nanoseconds(st.st_ctim), Nanoseconds(st.st_mtim));
-  return changed + (fine ? kSettledFineNs : kSettledCoarseNs) < Nanoseconds(now);
+  if (local && nanoseconds) return changed < Nanoseconds(coarse);
+  return changed + (nanoseconds ? kSettledFineNs : kSettledCoarseNs) < Nanoseconds(fine);
 }
 
 }  // namespace
@@ -392,8 +412,9 @@ std::string Dos::MatchComponents(int drive, std::vector<std::string>& components
         }
         std::string found, foundWithDot;
         bool keep = false;
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
+        timespec coarse{}, fine{};
+        clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
+        clock_gettime(CLOCK_REALTIME, &fine);
         if (DIR* dir = opendir(path.c_str())) {
           struct stat dirSt;
           if (fstat(dirfd(dir), &dirSt) == 0) {
@@ -401,7 +422,7 @@ std::string Dos::MatchComponents(int drive, std::vector<std::string>& components
             memo.inode = dirSt.st_ino;
             memo.ctimeNs = Nanoseconds(dirSt.st_ctim);
             memo.mtimeNs = Nanoseconds(dirSt.st_mtim);
-            keep = Settled(dirSt, now);
+            keep = Settled(dirSt, LocalFileSystem(dirfd(dir)), coarse, fine);
           }
           errno = 0;
           while (dirent* e = readdir(dir)) {
