@@ -285,6 +285,10 @@ void TerminalWriter::BeforePenChange(std::string& out) {
   // Terminals differ in whether a restore takes back the line-drawing set: saved only without.
   if (!saveArmed_ || curRow_ < 0 || !penKnown_ || acsOn_) return;
   saveArmed_ = false;
+  SaveCursor(out);
+}
+
+void TerminalWriter::SaveCursor(std::string& out) {
   saved_ = true;
   savedRow_ = curRow_;
   savedCol_ = curCol_;
@@ -450,6 +454,10 @@ void TerminalWriter::PutGlyph(int row, int col, Key want, std::string& out) {
   out += glyph_[GlyphOfKey(want)];
   Shown(row, col) = want;
   ++curCol_;
+  if (spotArmed_ && row == spotRow_ && curCol_ == spotCol_ && !acsOn_) {
+    spotArmed_ = false;
+    SaveCursor(out);
+  }
   // At the right edge (or margin) the cursor waits to wrap: its place is no longer certain.
   if (col >= termColumns_ || col == 80 || (MarginsActive() && col == marginRight_)) curRow_ = -1;
 }
@@ -495,13 +503,38 @@ void TerminalWriter::ApplyMove(int r1, int c1, int r2, int c2, int rows, const K
   // A coloured fill reaching past the screen would colour the terminal outside it.
   const bool fillMayColour = useMargins || termColumns_ == 80;
 
-  // The fill the scroll will bring: the background of the first row scrolled in, where
-  // erasing takes the colour and that row wants blanks of one colour at its end.
+  // The fill the scroll will bring. Where erasing takes the colour, the blank the rows scrolled
+  // in want most; else the default blank after a reset, where some cell there wants it. Where
+  // none does, every new cell is written anyway: the colours stay as they are, and what the
+  // terminal fills with is not known.
   const int firstNew = rows > 0 ? r2 - n + 1 : r1;
-  Key fill = MakeKey(' ', Look{kDefaultColour, kDefaultColour});
-  const Key tail = want[(firstNew - 1) * 80 + (right - 1)];
-  if (caps_.bce && fillMayColour && IsBlankKey(tail) && !LookOfKey(tail).rev && !LookOfKey(tail).ul)
-    fill = tail;
+  const Key defaultBlank = MakeKey(' ', Look{kDefaultColour, kDefaultColour});
+  int defaults = 0;
+  Key blanks[4] = {};
+  int counts[4] = {}, kinds = 0;
+  for (int r = firstNew; r < firstNew + n; ++r)
+    for (int c = left; c <= right; ++c) {
+      const Key w = want[(r - 1) * 80 + (c - 1)];
+      if (w == defaultBlank) {
+        ++defaults;
+        continue;
+      }
+      if (!caps_.bce || !IsBlankKey(w) || LookOfKey(w).rev || LookOfKey(w).ul) continue;
+      int i = 0;
+      while (i < kinds && blanks[i] != w) ++i;
+      if (i == kinds && kinds < 4) blanks[kinds++] = w;
+      if (i < kinds) ++counts[i];
+    }
+  const int most = static_cast<int>(std::max_element(counts, counts + 4) - counts);
+  Key fill = defaultBlank;
+  bool keepPen = false;
+  if (fillMayColour && counts[most] > defaults) {
+    fill = blanks[most];
+  } else if (fillMayColour && defaults == 0) {
+    keepPen = true;
+    const bool plain = penKnown_ && !pen_.rev && !pen_.ul;
+    fill = plain && (caps_.bce || pen_.bg == kDefaultColour) ? FillKey() : kUnknown;
+  }
 
   auto weight = [&](Key k) { return static_cast<int>(weight_[GlyphOfKey(k)]); };
   long gain = 0;
@@ -518,13 +551,15 @@ void TerminalWriter::ApplyMove(int r1, int c1, int r2, int c2, int rows, const K
 
   // Where erasing does not take the colour, some terminals take it all the same: with the
   // colours reset both kinds fill alike.
-  if (fill != MakeKey(' ', Look{kDefaultColour, kDefaultColour})) {
-    PenPlain(out);
-    SetLook(LookOfKey(fill), true, out);
-  } else {
-    PenDefault(out);
+  if (!keepPen) {
+    if (fill != defaultBlank) {
+      PenPlain(out);
+      SetLook(LookOfKey(fill), true, out);
+    } else {
+      PenDefault(out);
+    }
+    fill = FillKey();
   }
-  fill = FillKey();
   if (useMargins) {
     SetMargins(left, right, out);
   } else if (MarginsActive()) {
@@ -815,7 +850,10 @@ void TerminalWriter::WriteRow(int row, const Key* want, std::string& out) {
       // wraps it), so a repeat must also pay for the move that follows it.
       if (n >= 2 && changed >= 3 && suffix.size() > 1 && suffix.size() - 1 + 8 < plain &&
           end < 80) {
+        const bool spot = spotArmed_;
+        spotArmed_ = false;  // nothing comes between a character and its repeat
         PutGlyph(row, c, w, out);
+        spotArmed_ = spot;
         if (curRow_ == row && curCol_ == c + 1) {
           out.append(suffix, 1, std::string::npos);
           for (int i = c + 1; i <= end; ++i) Shown(row, i) = w;
@@ -945,7 +983,7 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   // the end, neither the way back nor the colours of the next keystroke cost anything.
   const int cursorRow = screen.cursorVisible ? screen.cursorRow : 0;
   const bool detour = !caps_.sc.empty() && !caps_.rc.empty() && changed.size() > 1 &&
-                      changed.size() <= 4 &&
+                      changed.size() <= 6 &&
                       std::find(changed.begin(), changed.end(), cursorRow) != changed.end();
   // Only small frames (a keystroke's) are worth drawing twice to choose.
   const bool canSave = !caps_.sc.empty() && !caps_.rc.empty() && changed.size() <= 4;
@@ -956,6 +994,39 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   }
   State& start = stateStart_;
   Save(start);
+  // The cursor row first, the cursor saved where it passes the place it ends on (or else after
+  // the row), the other rows, and the cursor restored. False where no save could be made.
+  auto goAround = [&](std::string& o) {
+    saved_ = false;
+    spotArmed_ = true;
+    spotRow_ = cursorRow;
+    spotCol_ = screen.cursorCol;
+    ShiftRow(cursorRow, &want[(cursorRow - 1) * 80], o);
+    WriteRow(cursorRow, &want[(cursorRow - 1) * 80], o);
+    spotArmed_ = false;
+    if (!saved_ && curRow_ > 0 && penKnown_ && !acsOn_) SaveCursor(o);
+    if (!saved_) return false;
+    drawRows(o, cursorRow);
+    EndLineDrawing(o);
+    o += caps_.rc;
+    AfterRestore(savedRow_, savedCol_, savedPen_, savedAcs_);
+    PutCursor(screen, o);
+    return true;
+  };
+  // A frame of a few rows more (a scroll that also moved the frame and the scroll bar) goes
+  // around the cursor without the other ways drawn to compare: there it is the shortest.
+  if (!canSave) {
+    std::string& around = restored_;
+    around.clear();
+    if (goAround(around)) {
+      out += around;
+      return;
+    }
+    Load(start);
+    drawRows(out, 0);
+    PutCursor(screen, out);
+    return;
+  }
   std::string& direct = direct_;
   direct.clear();
   firstLookKnown_ = false;
@@ -999,22 +1070,9 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   Load(start);
   std::string& around = restored_;
   around.clear();
-  ShiftRow(cursorRow, &want[(cursorRow - 1) * 80], around);
-  WriteRow(cursorRow, &want[(cursorRow - 1) * 80], around);
-  if (curRow_ > 0 && penKnown_ && !acsOn_) {
-    const int row = curRow_, col = curCol_;
-    const Look pen = pen_;
-    const bool acs = acsOn_;
-    around += caps_.sc;
-    drawRows(around, cursorRow);
-    EndLineDrawing(around);
-    around += caps_.rc;
-    AfterRestore(row, col, pen, acs);
-    PutCursor(screen, around);
-    if (around.size() <= direct.size() + Credit(afterDirect)) {
-      out += around;
-      return;
-    }
+  if (goAround(around) && around.size() <= direct.size() + Credit(afterDirect)) {
+    out += around;
+    return;
   }
   Load(afterDirect);
   out += direct;

@@ -167,6 +167,7 @@ class TerminalWriter {
   void PenDefault(std::string& out);  // the terminal's own colours, no attributes
   void Sgr0(std::string& out);
   void BeforePenChange(std::string& out);
+  void SaveCursor(std::string& out);  // sc, and what a restore will bring back
   void EndLineDrawing(std::string& out);
   void MoveTo(int row, int col, std::string& out);
   int MoveCost(int row, int col, std::string* out);
@@ -224,6 +225,9 @@ class TerminalWriter {
   int savedRow_ = 0, savedCol_ = 0;
   Look savedPen_;
   bool savedAcs_ = false;
+  // The cursor save where the cursor row's writing passes the place the cursor ends on.
+  bool spotArmed_ = false;
+  int spotRow_ = 0, spotCol_ = 0;
   Look firstLook_;  // the colours of the first character a frame writes
   bool firstLookKnown_ = false;
   ParamString cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_, ich_, dch_, csr_, indn_, rin_;

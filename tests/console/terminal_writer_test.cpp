@@ -231,6 +231,84 @@ TEST(TerminalWriterOnEmulator, MonochromeLook) {
   }
 }
 
+// The window of the editor in its own colours (black text area, scroll bar in column 80, the
+// line number below), scrolled up a line with the cursor on its last row: what every Down at
+// the end of the window costs. On a terminal without margins the scroll also moves the frame
+// and the scroll bar, whose cells are put back; the scroll-bar marker stays on row 6, so on
+// the terminal it leaves one cell and comes back to the next.
+std::string WindowLine(int line) {
+  return line % 7 == 0
+             ? std::string()
+             : "TEXT " + std::to_string(line) + " The quick brown fox jumps over the lazy dog.";
+}
+
+void BlackWindow(Console& con, int topLine) {
+  con.ClearRect(1, 1, 25, 80, 0x07);
+  for (int r = 4; r <= 23; ++r) {
+    const int line = topLine + r - 4;
+    con.PrintAt("\xB3", r, 1, 0x0B);
+    con.ClearRect(r, 2, r, 79, 0x0B);
+    con.PrintAt(WindowLine(line), r, 2, 0x0B);
+    con.PrintAt(std::string(1, r == 4    ? '\x18'
+                               : r == 23 ? '\x19'
+                               : r == 6  ? '\x08'
+                                         : '\xB0'),
+                r, 80, 0x70);
+  }
+  con.ClearRect(24, 1, 24, 20, 0x3F);
+  con.PrintAt(std::to_string(topLine + 19), 24, 3, 0x3F);
+  con.Locate(23, 2, 1);
+}
+
+TEST(TerminalWriterOnEmulator, ALineScrolledIntoTheWindowCostsItsRowAndTheCellsPutBack) {
+  struct Case {
+    const char* term;
+    bool margins, mono;
+    long budget;
+  };
+  // The budgets are what the frame takes now, with a byte or two to spare.
+  const Case cases[] = {
+      {"tmux-256color", false, false, 160},  // no erasing in colour: the new row's blanks too
+      {"tmux-256color", false, true, 145},   // the new row's blanks come with the scroll
+      {"linux", false, false, 150},          // erasing takes the colour (bright is bold here)
+      {"xterm-256color", true, false, 92},   // the text area alone moves
+      {"xterm-256color", false, false, 141},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.term) + (k.margins ? " with margins" : "") +
+                 (k.mono ? " monochrome" : ""));
+    TerminalCaps caps;
+    std::string error;
+    ASSERT_TRUE(TerminalCaps::Load(k.term, -1, caps, error)) << error;
+    TerminalWriter writer(caps, WriterOptions{k.mono});
+    writer.SetSize(25, 80);
+    writer.SetHasMargins(k.margins);
+    Emulator vt(25, 80);
+    Screen screen(25);
+    HeadlessBackend io;
+    Console con(screen, io, io);
+    std::string out;
+    BlackWindow(con, 140);
+    Present(writer, screen, out);
+    vt.Feed(out);
+    // The first scroll also sets the scroll region.
+    for (int line = 160; line < 166; ++line) {
+      con.ScrollRectUp(4, 2, 23, 79, 1);
+      con.ClearRect(23, 2, 23, 79, 0x0B);
+      con.PrintAt(WindowLine(line), 23, 2, 0x0B);
+      con.PrintAt(std::to_string(line), 24, 3, 0x3F);
+      con.Locate(23, 2, 1);
+      out.clear();
+      Present(writer, screen, out);
+      vt.Feed(out);
+      ASSERT_EQ(Differences(screen, vt, caps.colors, k.mono), "") << line << ": " << Printable(out);
+      if (line > 160) {
+        EXPECT_LE(static_cast<long>(out.size()), k.budget) << line << ": " << Printable(out);
+      }
+    }
+  }
+}
+
 // A long run of random screens and moves, each frame checked against the emulator.
 TEST(TerminalWriterOnEmulator, RandomFramesStayInStep) {
   for (const TermCase& t : kTerms) {
