@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "console/keys.h"
 #include "editor/editor_text.h"
@@ -21,10 +22,20 @@ constexpr char kBarChar = static_cast<char>(176), kMarkerChar = 8;
 constexpr int kNeutralScan = 1;  // the neutral key the block logic leaves: no key at all
 
 std::string RightAligned(int value, int width) {
-  std::string s = std::to_string(value);
-  // A number too wide for its field keeps its last digits rather than spilling over the bar.
-  if (static_cast<int>(s.size()) > width) return s.substr(s.size() - width);
-  return std::string(width - s.size(), ' ') + s;
+  // Digits from the right: a number too wide for its field keeps its last digits rather than
+  // spilling over the bar.
+  if (value < 0) {
+    const std::string s = std::to_string(value);
+    if (static_cast<int>(s.size()) > width) return s.substr(s.size() - width);
+    return std::string(width - s.size(), ' ') + s;
+  }
+  std::string s(std::max(width, 0), ' ');
+  for (int i = width - 1; i >= 0; --i) {
+    s[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+    if (value == 0) break;
+  }
+  return s;
 }
 }  // namespace
 
@@ -109,8 +120,10 @@ void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode
     // step of its own (the key comes back neutral, so the shell adds nothing to it).
     BlockLogic(lines, ExitKey, shift, st);
   }
+  // Read through the const script: a read that marked the line would have the history and
+  // the free-space count look at it again after every key.
   if (lineTouched_ && touchedLine_ >= 1 && touchedLine_ <= lineCount_)
-    touchedText_ = lines[touchedLine_];
+    touchedText_ = std::as_const(lines)[touchedLine_];
   // 12.
   st.insertMode = static_cast<int16_t>(workingInsertMode_);
   handedLine_ = st.cursorLine;
@@ -482,14 +495,14 @@ void Editor::MovementKey(ScriptLines& lines, int scanCode, EditorState& st) {
       FollowCursorColumn(lines, st);
       break;
     case scan::Home: {
-      int c = 1 + LeadingSpaces(lines[st.cursorLine]);
+      int c = 1 + LeadingSpaces(std::as_const(lines)[st.cursorLine]);
       if (c == st.cursorColumn) c = 1;
       st.cursorColumn = static_cast<int16_t>(c);
       ViewGuard(st);
       break;
     }
     case scan::End: {
-      const std::string& s = lines[st.cursorLine];
+      const std::string& s = std::as_const(lines)[st.cursorLine];
       st.cursorColumn =
           static_cast<int16_t>(std::min<size_t>(s.size() + SentenceGap(s) + 1, 32767));
       ViewGuard(st);
@@ -530,8 +543,8 @@ void Editor::MovementKey(ScriptLines& lines, int scanCode, EditorState& st) {
         st.topLine = static_cast<int16_t>(std::max(1, st.cursorLine - H + 1));
         redrawPending_ = true;
       }
-      st.cursorColumn =
-          static_cast<int16_t>(std::min<size_t>(lines[st.cursorLine].size() + 1, 32767));
+      st.cursorColumn = static_cast<int16_t>(
+          std::min<size_t>(std::as_const(lines)[st.cursorLine].size() + 1, 32767));
       if (st.cursorColumn < st.firstColumn) {
         st.firstColumn = static_cast<int16_t>(std::max(1, st.cursorColumn - W + 1));
         redrawPending_ = true;
