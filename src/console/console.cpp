@@ -446,8 +446,9 @@ void Console::DiscardKeys() {
 void Console::DropUnwanted(int kinds) {
   while (!keys_.empty()) {
     const std::string& k = keys_.front().key;
-    const bool paste = k == ExtKey(scan::Paste);
-    const bool wheel = k == ExtKey(scan::WheelUp) || k == ExtKey(scan::WheelDown);
+    const bool input = IsInputOnlyKey(k);
+    const bool paste = input && k[1] == static_cast<char>(scan::Paste);
+    const bool wheel = input && !paste;
     if ((paste && !(kinds & kTakesPaste)) || (wheel && !(kinds & kTakesWheel))) {
       keys_.pop_front();
     } else {

@@ -39,7 +39,8 @@ constexpr int kEnter = 13, kEscape = 27, kBackspace = 8, kTab = 9;
 
 // The key string of an extended key.
 inline std::string ExtKey(int scanCode) {
-  return std::string(1, '\0') + static_cast<char>(scanCode);
+  const char key[2] = {'\0', static_cast<char>(scanCode)};
+  return std::string(key, 2);
 }
 
 // The key string of an ordinary key.
