@@ -49,10 +49,17 @@ void Console::WriteChars(const std::string& s, int row, int col, int attr) {
     const int r = static_cast<int>(index / Screen::kColumns) + 1;
     const int c = static_cast<int>(index % Screen::kColumns) + 1;
     const int n = static_cast<int>(std::min<size_t>(Screen::kColumns - (c - 1), s.size() - i));
-    const uint16_t* now = screen_.CellsAt(r, c);
-    for (int k = 0; k < n; ++k) {
-      const int a = attr == 255 ? now[k] >> 8 : attr;
-      cells[k] = MakeCell(static_cast<unsigned char>(s[i + k]), a);
+    const unsigned char* from = reinterpret_cast<const unsigned char*>(s.data() + i);
+    if (attr == 255) {
+      const uint16_t* now = screen_.CellsAt(r, c);
+      for (int k = 0; k < n; ++k) cells[k] = static_cast<uint16_t>((now[k] & 0xFF00) | from[k]);
+    } else {
+      const uint16_t high = static_cast<uint16_t>((attr & 0xFF) << 8);
+      // Eight cells a step, which the compiler can do as one vector operation.
+      int k = 0;
+      for (; k + 8 <= n; k += 8)
+        for (int j = 0; j < 8; ++j) cells[k + j] = static_cast<uint16_t>(high | from[k + j]);
+      for (; k < n; ++k) cells[k] = static_cast<uint16_t>(high | from[k]);
     }
     screen_.SetCells(r, c, cells, n);
     i += n;
