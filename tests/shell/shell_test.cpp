@@ -426,6 +426,13 @@ TEST_F(ShellTest, WhatRowsOneTwoAndTwentyFiveShowReachesThemWithTheNextKey) {
       {"another text mode", [](Run& r) { r.h.con.SetTextMode(80, 50); }, 25, 41, 50, "F2=Colors ",
        15},
       {"another text mode", [](Run& r) { r.h.con.SetTextMode(80, 50); }, 2, 5, 11, "F3-File", 112},
+      {"a menu opened and closed", [](Run& r) { r.h.io.Ext(scan::F3).Key(CharKey(kEscape)); }, 2, 5,
+       11, "F3-File", 112},
+      {"a menu opened and closed", [](Run& r) { r.h.io.Ext(scan::F3).Key(CharKey(kEscape)); }, 1,
+       64, 78, "F1= Editor Help", 7},
+      {"a save under another name",
+       [](Run& r) { r.h.io.Ext(scan::AltF).Ext(scan::AltC).Type("NEW.SPT").Key("\r"); }, 25, 1, 8,
+       "NEW.SPT ", 10},
   };
   for (const Case& c : cases) {
     Run& r = Start({"X"});
