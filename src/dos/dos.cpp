@@ -338,15 +338,11 @@ long long Nanoseconds(const timespec& t) {
 }
 
 constexpr size_t kMatchMemos = 8;
-// Whether a directory read now can be kept: a later change must give it other times. A local
-// file system with times in nanoseconds stamps a change with the kernel's coarse clock (or a
-// finer one), so a directory last changed before the coarse clock's present tick will show any
-// change after it. Elsewhere (times from a server's clock, or in whole seconds) the directory
-// must have been unchanged for longer than such a clock's step: a timer tick of a few
-// milliseconds, or the second or two of the coarsest file systems.
-constexpr long long kSettledFineNs = 50'000'000LL;
-constexpr long long kSettledCoarseNs = 3'000'000'000LL;
-
+// A directory read is kept only where a later change is sure to give the directory other
+// times: on a local file system with times in nanoseconds, which stamps a change with the
+// kernel's coarse clock (or a finer one), once the directory was last changed before that
+// clock's present tick. Elsewhere (times from a server's clock or a user program, or in whole
+// seconds) every look reads the directory again.
 bool LocalFileSystem(int fd) {
   struct statfs fs;
   if (fstatfs(fd, &fs) != 0) return false;
@@ -362,12 +358,11 @@ bool LocalFileSystem(int fd) {
   }
 }
 
-// coarse and fine: the coarse and the fine real-time clock read before the directory was.
-bool Settled(const struct stat& st, bool local, const timespec& coarse, const timespec& fine) {
-  const bool nanoseconds = st.st_ctim.tv_nsec != 0 && st.st_mtim.tv_nsec != 0;
+// coarse: the coarse real-time clock read before the directory was.
+bool Keepable(const struct stat& st, int fd, const timespec& coarse) {
+  if (st.st_ctim.tv_nsec == 0 || st.st_mtim.tv_nsec == 0) return false;
   const long long changed = std::max(Nanoseconds(st.st_ctim), Nanoseconds(st.st_mtim));
-  if (local && nanoseconds) return changed < Nanoseconds(coarse);
-  return changed + (nanoseconds ? kSettledFineNs : kSettledCoarseNs) < Nanoseconds(fine);
+  return changed < Nanoseconds(coarse) && LocalFileSystem(fd);
 }
 
 }  // namespace
@@ -412,9 +407,8 @@ std::string Dos::MatchComponents(int drive, std::vector<std::string>& components
         }
         std::string found, foundWithDot;
         bool keep = false;
-        timespec coarse{}, fine{};
+        timespec coarse{};
         clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
-        clock_gettime(CLOCK_REALTIME, &fine);
         if (DIR* dir = opendir(path.c_str())) {
           struct stat dirSt;
           if (fstat(dirfd(dir), &dirSt) == 0) {
@@ -422,7 +416,7 @@ std::string Dos::MatchComponents(int drive, std::vector<std::string>& components
             memo.inode = dirSt.st_ino;
             memo.ctimeNs = Nanoseconds(dirSt.st_ctim);
             memo.mtimeNs = Nanoseconds(dirSt.st_mtim);
-            keep = Settled(dirSt, LocalFileSystem(dirfd(dir)), coarse, fine);
+            keep = Keepable(dirSt, dirfd(dir), coarse);
           }
           errno = 0;
           while (dirent* e = readdir(dir)) {

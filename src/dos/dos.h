@@ -153,9 +153,9 @@ class Dos {
   void List(StringArray& listing, Kind kind);
 
   // A case-blind match made by reading a directory, kept for as long as the directory reads
-  // the same: the same directory (device, inode) with the same change times, and read when it
-  // had not changed for a while (a change within the file system's clock step of the read
-  // might leave its times as they were). A start resolves the script's directory several times.
+  // the same: the same directory (device, inode) with the same change times, on a file system
+  // whose times are sure to show a change made after the read. A start resolves the script's
+  // directory several times.
   struct MatchMemo {
     std::string dir, typed;  // the host directory and the component as asked for
     std::string found;       // the component as resolved
