@@ -267,22 +267,31 @@ void Console::ScrollRectDown(int r1, int c1, int r2, int c2, int n, int) {
   ShiftRows(r1, c1, r2, c2, -n);
 }
 
+// Columns left free by a sideways scroll become blanks of their own colours.
 void Console::ScrollRectLeft(int r1, int c1, int r2, int c2, int n, int) {
   if (n <= 0 || !Clip(screen_, r1, c1, r2, c2)) return;
-  n = std::min(n, c2 - c1 + 1);
-  for (int r = r1; r <= r2; ++r)
-    for (int c = c1; c <= c2; ++c)
-      screen_.SetCell(r, c,
-                      c + n <= c2 ? screen_.Cell(r, c + n) : MakeCell(' ', screen_.Attr(r, c)));
+  const int w = c2 - c1 + 1;
+  n = std::min(n, w);
+  uint16_t cells[Screen::kColumns];
+  for (int r = r1; r <= r2; ++r) {
+    const uint16_t* now = screen_.CellsAt(r, c1);
+    std::copy(now + n, now + w, cells);
+    for (int k = w - n; k < w; ++k) cells[k] = MakeCell(' ', now[k] >> 8);
+    screen_.SetCells(r, c1, cells, w);
+  }
 }
 
 void Console::ScrollRectRight(int r1, int c1, int r2, int c2, int n, int) {
   if (n <= 0 || !Clip(screen_, r1, c1, r2, c2)) return;
-  n = std::min(n, c2 - c1 + 1);
-  for (int r = r1; r <= r2; ++r)
-    for (int c = c2; c >= c1; --c)
-      screen_.SetCell(r, c,
-                      c - n >= c1 ? screen_.Cell(r, c - n) : MakeCell(' ', screen_.Attr(r, c)));
+  const int w = c2 - c1 + 1;
+  n = std::min(n, w);
+  uint16_t cells[Screen::kColumns];
+  for (int r = r1; r <= r2; ++r) {
+    const uint16_t* now = screen_.CellsAt(r, c1);
+    std::copy(now, now + w - n, cells + n);
+    for (int k = 0; k < n; ++k) cells[k] = MakeCell(' ', now[k] >> 8);
+    screen_.SetCells(r, c1, cells, w);
+  }
 }
 
 // ---------------------------------------------------------------- state and colours
