@@ -8,7 +8,8 @@ window's last row, so that every key scrolls), N keys are sent one at a time
 With --peer nano the same keys are also counted for /usr/bin/nano on the same script, driven
 the same way, and the ratio is printed.
 
-Usage: bench/callgrind_keys.py [--tessaly build/tessaly] [--keys down,type,pgdn,right] [-n 20]
+Usage: bench/callgrind_keys.py [--tessaly build/tessaly]
+       [--keys down,type,pgdn,right,typeshift,rightshift] [-n 20]
        [--out DIR]  (keeps callgrind.KEY for callgrind_annotate) [--peer nano]
 """
 import argparse
@@ -23,7 +24,8 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pty_bench  # noqa: E402
 
-KEYS = {"down": b"\x1b[B", "pgdn": b"\x1b[6~", "type": b"x", "right": b"\x1b[C"}
+KEYS = {"down": b"\x1b[B", "pgdn": b"\x1b[6~", "type": b"x", "right": b"\x1b[C",
+        "typeshift": b"x", "rightshift": b"\x1b[C"}
 
 
 def count(program, which, n, keep, peer=None):
@@ -39,12 +41,22 @@ def count(program, which, n, keep, peer=None):
         argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + args
         s = pty_bench.Session(argv, d, env, margins=True)
         s.read_until_quiet(2000, 60.0)
-        if which == "type":
-            # The end of line 3 (53 characters): 20 characters stay inside the window.
+        if which in ("type", "typeshift"):
+            # The end of line 3 (53 characters): 20 characters stay inside the window; from
+            # the 26th on every one shifts the window sideways.
             for seq in (b"\x1b[B", b"\x1b[B", b"\x1b[F"):
                 s.key(seq)
                 s.read_until_quiet(500, 10.0)
+            if which == "typeshift":
+                for _ in range(28):
+                    s.key(b"y")
             n = min(n, 20)
+        elif which == "rightshift":
+            # Line 1 is 243 characters long: past the first 80 every Right shifts the window.
+            for _ in range(80):
+                s.key(b"\x1b[C")
+            s.read_until_quiet(500, 10.0)
+            n = min(n, 100)
         elif which == "down":
             # To the window's last row first, so that every key counted scrolls.
             for _ in range(25):
