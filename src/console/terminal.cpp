@@ -168,6 +168,8 @@ struct TerminalBackend::Impl {
   int rows = 0, columns = 0;  // the terminal's size
   std::string probeTail;      // the start of a margin answer split across reads
   bool probing = false;       // the margin question is still open
+  std::string reportTail;     // the start of a cursor position report split across reads
+  bool asking = false;        // the question about the last column is still open
   int pipe[2] = {-1, -1};
   SignalBlock signals;
   struct sigaction oldActions[NSIG] {};
@@ -239,6 +241,12 @@ TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(i
     m.handlersInstalled = true;
   }
   CheckSize();
+  // Whether the cursor stays in the last column; the answer comes in with the keys too.
+  const std::string ask = m.writer->LastColumnProbe();
+  if (!ask.empty()) {
+    WriteAll(m.config.outFd, ask.data(), ask.size());
+    m.asking = true;
+  }
 }
 
 void TerminalBackend::TakeTerminal() {
@@ -433,6 +441,7 @@ void TerminalBackend::ReadAvailable(int timeoutMs) {
     ssize_t got = read(m.config.inFd, buf, sizeof buf);
     if (got > 0) {
       if (m.probing) NoteMarginAnswer(std::string_view(buf, static_cast<size_t>(got)));
+      if (m.asking) NoteCursorReport(std::string_view(buf, static_cast<size_t>(got)));
       decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)), NowMs());
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       m.closed = true;
@@ -464,6 +473,37 @@ void TerminalBackend::NoteMarginAnswer(std::string_view bytes) {
   // Keep what could be the start of the answer.
   const size_t keep = std::min(seen.size(), sizeof kMarginAnswer - 2);
   m.probeTail = seen.substr(seen.size() - keep);
+}
+
+// Looks for the cursor position report (CSI row ; column R) that answers the question about
+// the last column among the bytes read; the decoder drops it as a key it does not know, as its
+// row is never 1.
+void TerminalBackend::NoteCursorReport(std::string_view bytes) {
+  Impl& m = *impl_;
+  std::string seen = m.reportTail;
+  seen.append(bytes);
+  m.reportTail.clear();
+  for (size_t at = seen.find("\033["); at != std::string::npos; at = seen.find("\033[", at + 1)) {
+    int number[2] = {0, 0};
+    size_t i = at + 2;
+    bool ok = true;
+    for (int k = 0; k < 2 && ok; ++k) {
+      const size_t first = i;
+      while (i < seen.size() && i - first < 5 && seen[i] >= '0' && seen[i] <= '9')
+        number[k] = number[k] * 10 + (seen[i++] - '0');
+      if (i == seen.size()) {
+        m.reportTail = seen.substr(at);  // the rest is still to come
+        return;
+      }
+      ok = i > first && seen[i++] == (k == 0 ? ';' : 'R');
+    }
+    if (ok) {
+      m.writer->NoteCursorReport(number[0], number[1]);
+      m.asking = false;
+      return;
+    }
+  }
+  if (!seen.empty() && seen.back() == '\033') m.reportTail = "\033";
 }
 
 bool TerminalBackend::NextEvent(InputEvent& ev) {

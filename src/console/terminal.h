@@ -87,6 +87,7 @@ class TerminalBackend : public Display, public InputSource {
   void TakeTerminal();
   void UpdateRestoreString();
   void NoteMarginAnswer(std::string_view bytes);
+  void NoteCursorReport(std::string_view bytes);
 
   std::unique_ptr<Impl> impl_;
   InputDecoder decoder_;

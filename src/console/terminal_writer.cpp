@@ -160,6 +160,7 @@ void TerminalWriter::SetSize(int rows, int columns) {
 void TerminalWriter::Invalidate() {
   invalid_ = true;
   curRow_ = curCol_ = -1;
+  pendingWrap_ = false;
   penKnown_ = false;
   regionTop_ = regionBottom_ = -1;
   marginsOn_ = false;
@@ -193,6 +194,24 @@ std::string TerminalWriter::RestoreString() const {
   r += caps_.cnorm;
   r += caps_.rmcup;
   return r;
+}
+
+std::string TerminalWriter::LastColumnProbe() {
+  probeRow_ = probeCol_ = 0;
+  if (caps_.u7.empty() || caps_.cup.empty() || caps_.cud.empty() || termRows_ < 2) return "";
+  probeRow_ = termRows_;
+  probeCol_ = termColumns_;
+  std::string p = caps_.sgr0;
+  p += TerminalCaps::Format(caps_.cup, termRows_ - 2, termColumns_ - 1);
+  p += ' ';
+  p += TerminalCaps::Format(caps_.cud, 1);
+  p += caps_.u7;
+  Invalidate();
+  return p;
+}
+
+void TerminalWriter::NoteCursorReport(int row, int col) {
+  lastColumnKept_ = probeRow_ > 0 && row == probeRow_ && col == probeCol_;
 }
 
 void TerminalWriter::PlainNote(const std::string& text, int attr, std::string& out) const {
@@ -283,7 +302,7 @@ void TerminalWriter::EndLineDrawing(std::string& out) {
 
 void TerminalWriter::BeforePenChange(std::string& out) {
   // Terminals differ in whether a restore takes back the line-drawing set: saved only without.
-  if (!saveArmed_ || curRow_ < 0 || !penKnown_ || acsOn_) return;
+  if (!saveArmed_ || curRow_ < 0 || pendingWrap_ || !penKnown_ || acsOn_) return;
   saveArmed_ = false;
   SaveCursor(out);
 }
@@ -311,7 +330,7 @@ void TerminalWriter::PenPlain(std::string& out) {
 // The cheapest way from the known cursor position to (row, col); appended to out when out is
 // given. Rewriting the cells in between is one way when they already show what they should.
 int TerminalWriter::MoveCost(int row, int col, std::string* out) {
-  if (curRow_ == row && curCol_ == col) return 0;
+  if (curRow_ == row && curCol_ == col && !pendingWrap_) return 0;
   // The relative way is a vertical and a horizontal part, each one of these; only sizes are
   // compared, and the way chosen is written.
   enum class Way { kNone, kCud, kCuu, kVpa, kCuf1, kCuf, kBacks, kCub, kCr, kHpa };
@@ -328,7 +347,8 @@ int TerminalWriter::MoveCost(int row, int col, std::string* out) {
     const bool leftOk = !(margins && curCol_ >= marginLeft_ && col < marginLeft_);
     Way vert = Way::kNone;
     size_t vertSize = 0;
-    bool haveVert = row == curRow_;
+    // From the last column only a move up or down is known to leave the cursor in it.
+    bool haveVert = row == curRow_ && !pendingWrap_;
     if (row > curRow_ && downOk && !cud_.empty()) {
       vert = Way::kCud;
       vertSize = cud_.Size(row - curRow_);
@@ -339,7 +359,7 @@ int TerminalWriter::MoveCost(int row, int col, std::string* out) {
       vertSize = cuu_.Size(curRow_ - row);
       haveVert = true;
     }
-    if (row != curRow_ && !vpa_.empty()) {
+    if (row != curRow_ && !vpa_.empty() && !pendingWrap_) {
       const size_t v = vpa_.Size(row - 1);
       if (!haveVert || v < vertSize) {
         vert = Way::kVpa;
@@ -401,6 +421,7 @@ int TerminalWriter::MoveCost(int row, int col, std::string* out) {
     }
     curRow_ = row;
     curCol_ = col;
+    pendingWrap_ = false;
   }
   return static_cast<int>(best);
 }
@@ -458,8 +479,14 @@ void TerminalWriter::PutGlyph(int row, int col, Key want, std::string& out) {
     spotArmed_ = false;
     SaveCursor(out);
   }
-  // At the right edge (or margin) the cursor waits to wrap: its place is no longer certain.
-  if (col >= termColumns_ || col == 80 || (MarginsActive() && col == marginRight_)) curRow_ = -1;
+  // At the right edge (or margin) the cursor waits to wrap: its place is no longer certain,
+  // but where the terminal said that it stays in its last column.
+  if (lastColumnKept_ && col == termColumns_ && !MarginsActive()) {
+    curCol_ = col;
+    pendingWrap_ = true;
+  } else if (col >= termColumns_ || col == 80 || (MarginsActive() && col == marginRight_)) {
+    curRow_ = -1;
+  }
 }
 
 // ---------------------------------------------------------------- regions
@@ -470,6 +497,7 @@ void TerminalWriter::SetRegion(int top, int bottom, std::string& out) {
   regionTop_ = top;
   regionBottom_ = bottom;
   curRow_ = curCol_ = 1;  // setting the region homes the cursor
+  pendingWrap_ = false;
 }
 
 void TerminalWriter::SetMargins(int left, int right, std::string& out) {
@@ -484,6 +512,7 @@ void TerminalWriter::SetMargins(int left, int right, std::string& out) {
   marginLeft_ = left;
   marginRight_ = right;
   curRow_ = curCol_ = 1;
+  pendingWrap_ = false;
 }
 
 int TerminalWriter::RowRight(int col) const {
@@ -566,6 +595,7 @@ void TerminalWriter::ApplyMove(int r1, int c1, int r2, int c2, int rows, const K
     SetMargins(1, termColumns_, out);
   }
   SetRegion(r1, r2, out);
+  if (pendingWrap_) curRow_ = -1;  // the terminal was asked about moves alone
   if (rows > 0) {
     if (!caps_.indn.empty() && (n > 1 || caps_.ind.empty())) {
       indn_.Append(out, n);
@@ -888,11 +918,13 @@ void TerminalWriter::FullClear(std::string& out) {
     out += caps_.clear;
     curRow_ = curCol_ = 1;
   }
+  pendingWrap_ = false;
 }
 
 void TerminalWriter::AfterRestore(int row, int col, const Look& pen, bool acs) {
   curRow_ = row;
   curCol_ = col;
+  pendingWrap_ = false;
   pen_ = pen;
   penKnown_ = true;
   acsOn_ = acs;  // the restore takes the character set back too
@@ -1004,7 +1036,7 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
     ShiftRow(cursorRow, &want[(cursorRow - 1) * 80], o);
     WriteRow(cursorRow, &want[(cursorRow - 1) * 80], o);
     spotArmed_ = false;
-    if (!saved_ && curRow_ > 0 && penKnown_ && !acsOn_) SaveCursor(o);
+    if (!saved_ && curRow_ > 0 && !pendingWrap_ && penKnown_ && !acsOn_) SaveCursor(o);
     if (!saved_) return false;
     drawRows(o, cursorRow);
     EndLineDrawing(o);
@@ -1087,6 +1119,7 @@ void TerminalWriter::Save(State& s) const {
   }
   s.curRow = curRow_;
   s.curCol = curCol_;
+  s.pendingWrap = pendingWrap_;
   s.penKnown = penKnown_;
   s.pen = pen_;
   s.regionTop = regionTop_;
@@ -1105,6 +1138,7 @@ void TerminalWriter::Load(const State& s) {
               &shown_[static_cast<size_t>(changed_[i] - 1) * columns_]);
   curRow_ = s.curRow;
   curCol_ = s.curCol;
+  pendingWrap_ = s.pendingWrap;
   penKnown_ = s.penKnown;
   pen_ = s.pen;
   regionTop_ = s.regionTop;
@@ -1214,6 +1248,7 @@ bool TerminalCaps::Load(const char* term, int fd, TerminalCaps& c, std::string& 
   c.rmacs = Str("rmacs");
   c.enacs = Str("enacs");
   c.acsc = Str("acsc");
+  c.u7 = Str("u7");
   c.am = Flag("am");
   c.xenl = Flag("xenl");
   c.bce = Flag("bce");

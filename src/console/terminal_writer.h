@@ -28,6 +28,7 @@ struct TerminalCaps {
   std::string el, ech, ich, dch, rep, csr, indn, ind, rin, ri;
   std::string clear, sgr0, bold, blink, rev, smul, setaf, setab;
   std::string smcup, rmcup, civis, cnorm, ss, se, smacs, rmacs, enacs, acsc;
+  std::string u7;  // the request for the cursor's position
   bool am = false, xenl = false, bce = false;
   int colors = -1;
 
@@ -89,6 +90,14 @@ class TerminalWriter {
   // The terminal answered that it has left/right margins (DECLRMM).
   void SetHasMargins(bool has) { hasMargins_ = has; }
   bool HasMargins() const { return hasMargins_; }
+  // The question whether, after a character printed in the terminal's last column, a move up or
+  // down leaves the cursor in that column (printing there may leave it waiting to wrap, or in
+  // the next row): bytes that print there, move down and ask for the cursor's position, for the
+  // present size; "" where the entry cannot ask. What it prints is cleared by the next frame.
+  std::string LastColumnProbe();
+  // The terminal's answer to the question, its cursor's row and column.
+  void NoteCursorReport(int row, int col);
+  bool LastColumnKept() const { return lastColumnKept_; }
   // What the terminal shows is unknown (it was handed to another program, or resized): the next
   // frame clears it and draws everything.
   void Invalidate();
@@ -133,6 +142,7 @@ class TerminalWriter {
   struct State {
     std::vector<Key> shown;
     int curRow, curCol;
+    bool pendingWrap;
     bool penKnown;
     Look pen;
     int regionTop, regionBottom;
@@ -204,6 +214,11 @@ class TerminalWriter {
 
   // Terminal state as last written; -1 where unknown.
   int curRow_ = -1, curCol_ = -1;
+  // The cursor printed in the last column and waits there to wrap: only a move up or down, or
+  // one to a place of its own, goes from it (see LastColumnProbe).
+  bool pendingWrap_ = false;
+  bool lastColumnKept_ = false;
+  int probeRow_ = 0, probeCol_ = 0;
   bool penKnown_ = false;
   Look pen_;
   int regionTop_ = -1, regionBottom_ = -1;

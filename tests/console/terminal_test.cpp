@@ -506,6 +506,41 @@ TEST_F(TerminalTest, TheMarginAnswerIsTakenNotTypedAndEverythingIsResetAtTheEnd)
   EXPECT_TRUE(pty_.Canonical());
 }
 
+// The question whether the cursor stays in the last column is answered with the cursor's place
+// (also split across reads): taken, never typed; then the cells of the last column are reached
+// by moving up and down.
+TEST_F(TerminalTest, TheCursorReportIsTakenNotTypedAndTheLastColumnIsUsed) {
+  auto b = Open("tmux-256color");
+  const std::string ask = pty_.Output();
+  ASSERT_NE(ask.find("\x1B[24;80H \x1B[1B\x1B[6n"), std::string::npos)
+      << ::testing::PrintToString(ask);
+  pty_.Type("a\x1B[25;8");
+  InputEvent ev;
+  ASSERT_TRUE(Next(*b, ev));
+  EXPECT_EQ(ev.key, "a");
+  pty_.Type("0Rb");
+  ASSERT_TRUE(Next(*b, ev));
+  EXPECT_EQ(ev.key, "b");
+  EXPECT_FALSE(Next(*b, ev));
+  Screen screen(25);
+  HeadlessBackend io;
+  Console con(screen, *b, io);
+  for (int r = 4; r <= 23; ++r) {
+    con.PrintAt("\xB3SHOW @ " + std::to_string(r * 7) + ",50 PIC" + std::to_string(r) + ".PCX 14",
+                r, 1, 0x1E);
+    con.PrintAt(r == 4 ? "\x18" : "\xB0", r, 80, 0x70);
+  }
+  con.Flush();
+  pty_.Output();
+  con.ScrollRectUp(4, 2, 23, 79, 1);
+  con.PrintAt("\x18", 4, 80, 0x70);
+  con.PrintAt("\x19", 22, 80, 0x70);
+  con.Flush();
+  const std::string scroll = pty_.Output();
+  // From the arrow put back on row 4 down to row 22.
+  EXPECT_NE(scroll.find("\x1B[18B"), std::string::npos) << ::testing::PrintToString(scroll);
+}
+
 // A terminal that does not answer (tmux) keeps full-width scrolling.
 TEST_F(TerminalTest, WithoutAnAnswerNoMarginsAreUsed) {
   auto b = Open("tmux-256color");

@@ -159,15 +159,34 @@ struct TermCase {
   const char* term;
   bool margins;
   int rows, cols;
+  bool askColumn = false;  // the terminal is asked whether its last column keeps the cursor
 };
 
 const TermCase kTerms[] = {
-    {"xterm-256color", false, 25, 80},  {"xterm-256color", true, 25, 80},
-    {"xterm-256color", true, 30, 100},  {"xterm-256color", false, 30, 100},
-    {"tmux-256color", false, 25, 80},   {"tmux-256color", false, 27, 90},
-    {"screen-256color", false, 25, 80}, {"linux", false, 25, 80},
-    {"vt100", false, 25, 80},           {"xterm", false, 25, 80},
+    {"xterm-256color", false, 25, 80},
+    {"xterm-256color", true, 25, 80},
+    {"xterm-256color", true, 30, 100},
+    {"xterm-256color", false, 30, 100},
+    {"tmux-256color", false, 25, 80},
+    {"tmux-256color", false, 27, 90},
+    {"screen-256color", false, 25, 80},
+    {"linux", false, 25, 80},
+    {"vt100", false, 25, 80},
+    {"xterm", false, 25, 80},
+    {"tmux-256color", false, 25, 80, true},
+    {"linux", false, 25, 80, true},
+    {"xterm-256color", true, 30, 100, true},
 };
+
+// Asks the emulator what the writer asks a terminal at the start, and tells the writer its
+// answer.
+void AskLastColumn(TerminalWriter& writer, Emulator& vt) {
+  vt.Feed(writer.LastColumnProbe());
+  int row = 0, col = 0;
+  vt.Cursor(row, col);
+  writer.NoteCursorReport(row, col);
+  ASSERT_TRUE(writer.LastColumnKept()) << row << ";" << col;
+}
 
 TEST(TerminalWriterOnEmulator, EveryPairOfFramesShowsTheGridOnEveryTerminal) {
   for (const TermCase& t : kTerms) {
@@ -177,11 +196,13 @@ TEST(TerminalWriterOnEmulator, EveryPairOfFramesShowsTheGridOnEveryTerminal) {
     const int colours = caps.colors;
     for (const FramePair& pair : Pairs()) {
       SCOPED_TRACE(std::string(t.term) + (t.margins ? " with margins " : " ") +
-                   std::to_string(t.cols) + "x" + std::to_string(t.rows) + ": " + pair.name);
+                   (t.askColumn ? "asked " : "") + std::to_string(t.cols) + "x" +
+                   std::to_string(t.rows) + ": " + pair.name);
       TerminalWriter writer(caps, WriterOptions{});
       writer.SetSize(t.rows, t.cols);
       writer.SetHasMargins(t.margins);
       Emulator vt(t.rows, t.cols);
+      if (t.askColumn) AskLastColumn(writer, vt);
       Screen screen(25);
       HeadlessBackend io;
       Console con(screen, io, io);
@@ -265,6 +286,7 @@ TEST(TerminalWriterOnEmulator, ALineScrolledIntoTheWindowCostsItsRowAndTheCellsP
     const char* term;
     bool margins, mono;
     long budget;
+    bool askColumn = false;
   };
   // The budgets are what the frame takes now, with a byte or two to spare.
   const Case cases[] = {
@@ -273,10 +295,14 @@ TEST(TerminalWriterOnEmulator, ALineScrolledIntoTheWindowCostsItsRowAndTheCellsP
       {"linux", false, false, 150},          // erasing takes the colour (bright is bold here)
       {"xterm-256color", true, false, 92},   // the text area alone moves
       {"xterm-256color", false, false, 141},
+      // Asked, the terminal says that the cursor stays in the last column: the cells put back
+      // there are reached by moving up and down.
+      {"tmux-256color", false, false, 150, true},
+      {"linux", false, false, 138, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.term) + (k.margins ? " with margins" : "") +
-                 (k.mono ? " monochrome" : ""));
+                 (k.mono ? " monochrome" : "") + (k.askColumn ? " asked" : ""));
     TerminalCaps caps;
     std::string error;
     ASSERT_TRUE(TerminalCaps::Load(k.term, -1, caps, error)) << error;
@@ -284,6 +310,7 @@ TEST(TerminalWriterOnEmulator, ALineScrolledIntoTheWindowCostsItsRowAndTheCellsP
     writer.SetSize(25, 80);
     writer.SetHasMargins(k.margins);
     Emulator vt(25, 80);
+    if (k.askColumn) AskLastColumn(writer, vt);
     Screen screen(25);
     HeadlessBackend io;
     Console con(screen, io, io);
@@ -312,7 +339,8 @@ TEST(TerminalWriterOnEmulator, ALineScrolledIntoTheWindowCostsItsRowAndTheCellsP
 // A long run of random screens and moves, each frame checked against the emulator.
 TEST(TerminalWriterOnEmulator, RandomFramesStayInStep) {
   for (const TermCase& t : kTerms) {
-    SCOPED_TRACE(std::string(t.term) + (t.margins ? " with margins" : ""));
+    SCOPED_TRACE(std::string(t.term) + (t.margins ? " with margins" : "") +
+                 (t.askColumn ? " asked" : ""));
     TerminalCaps caps;
     std::string error;
     ASSERT_TRUE(TerminalCaps::Load(t.term, -1, caps, error)) << error;
@@ -320,6 +348,7 @@ TEST(TerminalWriterOnEmulator, RandomFramesStayInStep) {
     writer.SetSize(t.rows, t.cols);
     writer.SetHasMargins(t.margins);
     Emulator vt(t.rows, t.cols);
+    if (t.askColumn) AskLastColumn(writer, vt);
     Screen screen(25);
     HeadlessBackend io;
     Console con(screen, io, io);
