@@ -381,7 +381,8 @@ void Console::SetTextMode(int /*columns*/, int rows) {
 
 void Console::PumpInput() {
   InputEvent ev;
-  while (keys_.size() + pending_.size() < kReadAhead && input_.NextEvent(ev))
+  for (size_t held = keys_.size() + pending_.size(); held < kReadAhead && input_.NextEvent(ev);
+       ++held)
     pending_.push_back(std::move(ev));
   bool found = false;
   while (!pending_.empty()) {

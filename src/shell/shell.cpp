@@ -601,9 +601,11 @@ void Shell::HandleExtendedKey() {
     hint();
     runHotKey();
   }
-  if (s.ExitKey.size() == 2 && s.ExitKey > ExtKey(scan::F2) && s.ExitKey < ExtKey(scan::F10)) {
+  const int scanCode =
+      s.ExitKey.size() == 2 && s.ExitKey[0] == '\0' ? static_cast<unsigned char>(s.ExitKey[1]) : 0;
+  if (scanCode > scan::F2 && scanCode < scan::F10) {
     hint();
-    s.currentMenu = static_cast<unsigned char>(s.ExitKey[1]) - 60;
+    s.currentMenu = scanCode - 60;
     OpenPullDown();
   }
   if (s.RedoKey == 1) hint();
