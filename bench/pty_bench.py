@@ -6,6 +6,9 @@ comparison, GNU nano and mcedit (where installed) on the same 2000-line script.
 
 The pty answers as the terminal named by --term would: as xterm (xterm*), it says that it has
 left/right margins when asked (DECRQM 69); as tmux 3.3a (tmux*, screen*) it does not answer.
+A cursor position request is answered with 25;80: where Tessaly's question at the start (a
+character printed in the last column of row 24, then a move down) leaves the cursor on tmux
+3.3a and libvterm, whose cursor stays in the last column.
 
 Usage: bench/pty_bench.py [--tessaly build/tessaly] [--term xterm-256color] [--no-peers]
                           [--json out.json]
