@@ -272,6 +272,7 @@ void Console::ScrollRectLeft(int r1, int c1, int r2, int c2, int n, int) {
   if (n <= 0 || !Clip(screen_, r1, c1, r2, c2)) return;
   const int w = c2 - c1 + 1;
   n = std::min(n, w);
+  screen_.NoteMove({r1, c1, r2, c2, 0, n});
   uint16_t cells[Screen::kColumns];
   for (int r = r1; r <= r2; ++r) {
     const uint16_t* now = screen_.CellsAt(r, c1);
@@ -285,6 +286,7 @@ void Console::ScrollRectRight(int r1, int c1, int r2, int c2, int n, int) {
   if (n <= 0 || !Clip(screen_, r1, c1, r2, c2)) return;
   const int w = c2 - c1 + 1;
   n = std::min(n, w);
+  screen_.NoteMove({r1, c1, r2, c2, 0, -n});
   uint16_t cells[Screen::kColumns];
   for (int r = r1; r <= r2; ++r) {
     const uint16_t* now = screen_.CellsAt(r, c1);

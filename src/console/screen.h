@@ -54,11 +54,13 @@ class Screen {
   void ClearDirty(int row) { dirty_[row - 1] = 0; }
   void MarkAllDirty();
 
-  // Blocks of cells the console moved up (rows > 0) or down since the display last looked, in
-  // order, so that a terminal can move what it shows instead of drawing it again. A display
-  // that has no use for them may leave them: only the first few are kept.
+  // Blocks of cells the console moved up (rows > 0) or down, or left (cols > 0) or right, since
+  // the display last looked, in order, so that a terminal can move what it shows instead of
+  // drawing it again. A display that has no use for them may leave them: only the first few
+  // are kept.
   struct Move {
     int r1, c1, r2, c2, rows;
+    int cols = 0;
   };
   void NoteMove(const Move& m) {
     if (moves_.size() < kMaxMoves) moves_.push_back(m);

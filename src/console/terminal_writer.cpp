@@ -733,10 +733,11 @@ void TerminalWriter::ApplyShift(int row, int a, int right, bool resetMargins, in
 
 // Where many rows moved sideways alike (the window shifted), the terminal shifts the whole
 // block at once inside left/right margins (DECIC/DECDC), so only what came into view is written.
-void TerminalWriter::BlockShift(const Key* want, std::string& out) {
+void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
   if (!hasMargins_ || caps_.csr.empty()) return;
   const int rows = std::min(rows_, termRows_);
   int top = 0, bottom = 0, left = 81, right = 0, spans = 0;
+  int widest = 0, widestA = 0, widestB = 0;  // the row that differs the most
   for (int r = 1; r <= rows; ++r) {
     const Key* w = &want[(r - 1) * 80];
     if (!look_[r - 1] || std::equal(w, w + 80, &Shown(r, 1))) continue;
@@ -750,8 +751,31 @@ void TerminalWriter::BlockShift(const Key* want, std::string& out) {
     bottom = r;
     left = std::min(left, a);
     right = std::max(right, b);
+    if (b - a > widestB - widestA) {
+      widest = r;
+      widestA = a;
+      widestB = b;
+    }
   }
   if (spans < 3 || right - left < 8) return;
+  // Without the console's word on the shift, the one that fits the row that differs most is
+  // tried first.
+  if (hint == 0) {
+    const Key* w = &want[(widest - 1) * 80];
+    int most = 0;
+    for (int k = -kMaxShift; k <= kMaxShift; ++k) {
+      if (k == 0 || std::abs(k) > right - left) continue;
+      const int c1 = std::max({widestA, left, left - k});
+      const int c2 = std::min({widestB, right, right - k});
+      const Key* from = &Shown(widest, 1) + k;
+      int n = 0;
+      for (int c = c1; c <= c2; ++c) n += from[c - 1] == w[c - 1];
+      if (n > most) {
+        most = n;
+        hint = k;
+      }
+    }
+  }
 
   // What the shift brings in: the blank most wanted at the block's right edge.
   const Key defaultBlank = MakeKey(' ', Look{kDefaultColour, kDefaultColour});
@@ -790,8 +814,8 @@ void TerminalWriter::BlockShift(const Key* want, std::string& out) {
   for (int i = height - 1; i >= 0; --i) blockRest_[i] += blockRest_[i + 1];
   long bestGain = 0;
   int bestK = 0;
-  for (int k = -kMaxShift; k <= kMaxShift; ++k) {
-    if (k == 0 || std::abs(k) > right - left) continue;
+  auto consider = [&](int k) {
+    if (k == 0 || std::abs(k) > kMaxShift || std::abs(k) > right - left) return;
     // k > 0: content moves left. What comes in is not counted: shifting is for text that
     // moved, not for a fill that happens to fit.
     const int c1 = std::max(left, left - k), c2 = std::min(right, right - k);
@@ -805,12 +829,20 @@ void TerminalWriter::BlockShift(const Key* want, std::string& out) {
       for (int c = c1; c <= c2; ++c) matched += wt[c] * (from[c - 1] == w[c - 1]);
       hopeless = matched + blockRest_[r - top + 1] <= floor;
     }
-    if (hopeless) continue;
+    if (hopeless) return;
     const long gain = matched - base;
     if (gain > bestGain) {
       bestGain = gain;
       bestK = k;
     }
+  };
+  // The console's own shift (or the guess) is taken where it pays; the others are looked for
+  // only without it.
+  consider(hint);
+  if (bestGain < 48) {
+    bestK = 0;
+    bestGain = 0;
+    for (int k = -kMaxShift; k <= kMaxShift; ++k) consider(k);
   }
   if (bestK == 0 || bestGain < 48) return;
 
@@ -990,10 +1022,20 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
       assert(std::equal(w, w + 80, &Shown(r, 1)));
     }
   }
-  if (!cleared)
-    for (const Screen::Move& m : screen.Moves())
+  // The console's sideways shift, where there was one of one size, is the first guess for the
+  // terminal's.
+  int hint = 0;
+  if (!cleared) {
+    bool hintClear = true;
+    for (const Screen::Move& m : screen.Moves()) {
       ApplyMove(m.r1, m.c1, m.r2, m.c2, m.rows, want.data(), out);
-  BlockShift(want.data(), out);
+      if (m.cols != 0 && hintClear) {
+        hintClear = hint == 0 || hint == m.cols;
+        hint = hintClear ? m.cols : 0;
+      }
+    }
+  }
+  BlockShift(want.data(), hint, out);
   ++frame_;
   shiftMemo_.resize(static_cast<size_t>(rows_));
   const int rows = std::min(rows_, termRows_);

@@ -188,7 +188,7 @@ class TerminalWriter {
   void ShiftRow(int row, const Key* want, std::string& out);
   void ApplyShift(int row, int a, int right, bool resetMargins, int bestK, long bestGain,
                   std::string& out);
-  void BlockShift(const Key* want, std::string& out);
+  void BlockShift(const Key* want, int hint, std::string& out);
   void WriteRow(int row, const Key* want, std::string& out);
   void PutCursor(const Screen& screen, std::string& out);
   bool MarginsActive() const {
