@@ -796,18 +796,28 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
   // A shift's gain is what it matches minus what already matches; the latter is the same for
   // every shift. A shift whose matches can no longer reach past the best so far (or the least
   // worth doing) is given up row by row.
-  const int width = right - left + 1, height = bottom - top + 1;
-  blockWeight_.resize(static_cast<size_t>(width) * height);
+  const int height = bottom - top + 1;
   blockRest_.assign(static_cast<size_t>(height) + 1, 0);
+  // A row that already shows one character throughout the block (a blank line between those
+  // that changed) is counted without looking at its cells: every shift keeps it but for the
+  // cells it brings in.
+  blockUniform_.assign(static_cast<size_t>(height), 0);
   long base = 0;
   for (int r = top; r <= bottom; ++r) {
     const Key* w = &want[(r - 1) * 80];
-    int* wt = &blockWeight_[static_cast<size_t>(r - top) * width];
+    const Key* shown = &Shown(r, 1);
     long all = 0;
-    for (int c = left; c <= right; ++c) {
-      wt[c - left] = weight_[GlyphOfKey(w[c - 1])];
-      all += wt[c - left];
-      base += wt[c - left] * (Shown(r, c) == w[c - 1]);
+    if (std::equal(w + left - 1, w + right, shown + left - 1) &&
+        std::equal(w + left, w + right, w + left - 1)) {
+      blockUniform_[r - top] = weight_[GlyphOfKey(w[left - 1])];
+      all = static_cast<long>(blockUniform_[r - top]) * (right - left + 1);
+      base += all;
+    } else {
+      for (int c = left; c <= right; ++c) {
+        const int wt = weight_[GlyphOfKey(w[c - 1])];
+        all += wt;
+        base += wt * (shown[c - 1] == w[c - 1]);
+      }
     }
     blockRest_[r - top] = all;
   }
@@ -823,10 +833,14 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
     long matched = 0;
     bool hopeless = false;
     for (int r = top; r <= bottom && !hopeless; ++r) {
-      const Key* w = &want[(r - 1) * 80];
-      const Key* from = &Shown(r, 1) + k;
-      const int* wt = &blockWeight_[static_cast<size_t>(r - top) * width] - left;
-      for (int c = c1; c <= c2; ++c) matched += wt[c] * (from[c - 1] == w[c - 1]);
+      if (const int uniform = blockUniform_[r - top]; uniform != 0) {
+        matched += static_cast<long>(uniform) * (c2 - c1 + 1);
+      } else {
+        const Key* w = &want[(r - 1) * 80];
+        const Key* from = &Shown(r, 1) + k;
+        for (int c = c1; c <= c2; ++c)
+          matched += weight_[GlyphOfKey(w[c - 1])] * (from[c - 1] == w[c - 1]);
+      }
       hopeless = matched + blockRest_[r - top + 1] <= floor;
     }
     if (hopeless) return;
@@ -860,10 +874,13 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
   out += "\033[" + std::to_string(k) + (bestK > 0 ? "'~" : "'}");  // DECDC : DECIC
   for (int r = top; r <= bottom; ++r) {
     look_[r - 1] = 1;  // a row between the spans moved too
+    Key* row = &Shown(r, 1);
     if (bestK > 0) {
-      for (int c = left; c <= right; ++c) Shown(r, c) = c + k <= right ? Shown(r, c + k) : fill;
+      std::memmove(row + left - 1, row + left - 1 + k, sizeof(Key) * (right - left + 1 - k));
+      std::fill(row + right - k, row + right, fill);
     } else {
-      for (int c = right; c >= left; --c) Shown(r, c) = c - k >= left ? Shown(r, c - k) : fill;
+      std::memmove(row + left - 1 + k, row + left - 1, sizeof(Key) * (right - left + 1 - k));
+      std::fill(row + left - 1, row + left - 1 + k, fill);
     }
   }
 }

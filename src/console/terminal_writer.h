@@ -264,9 +264,9 @@ class TerminalWriter {
   };
   std::vector<ShiftMemo> shiftMemo_;  // ShiftRow's choices in this frame, by row
   unsigned frame_ = 0;
-  std::vector<int> blockWeight_;  // BlockShift's cell weights, kept for their memory
-  std::vector<long> blockRest_;   // and the most the rows below each could still match
-  bool repSplits_ = false;        // rep prints its character first, so a glyph of ours can lead it
+  std::vector<long> blockRest_;        // BlockShift's most the rows below each could still match
+  std::vector<uint8_t> blockUniform_;  // and the weight of a row's one character, or 0
+  bool repSplits_ = false;  // rep prints its character first, so a glyph of ours can lead it
 };
 
 }  // namespace tessaly
