@@ -859,6 +859,26 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
     for (int k = -kMaxShift; k <= kMaxShift; ++k) consider(k);
   }
   if (bestK == 0 || bestGain < 48) return;
+  // A row at the block's edge that the shift would spoil more than mend (a status line whose
+  // few digits changed) is left out of it.
+  const int blockTop = top;
+  auto rowGain = [&](int r) -> long {
+    if (const int uniform = blockUniform_[r - blockTop]; uniform != 0)
+      return -static_cast<long>(uniform) * std::abs(bestK);
+    const Key* w = &want[(r - 1) * 80];
+    const Key* shown = &Shown(r, 1);
+    const int c1 = std::max(left, left - bestK), c2 = std::min(right, right - bestK);
+    long g = 0;
+    for (int c = left; c <= right; ++c) {
+      const int wt = weight_[GlyphOfKey(w[c - 1])];
+      g -= wt * (shown[c - 1] == w[c - 1]);
+      if (c >= c1 && c <= c2) g += wt * (shown[c - 1 + bestK] == w[c - 1]);
+    }
+    return g;
+  };
+  for (long g; bottom > top && (g = rowGain(bottom)) < 0; --bottom) bestGain -= g;
+  for (long g; top < bottom && (g = rowGain(top)) < 0; ++top) bestGain -= g;
+  if (bottom - top + 1 < 3 || bestGain < 48) return;
 
   if (fill != defaultBlank) {
     PenPlain(out);
