@@ -802,7 +802,11 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
   // that changed) is counted without looking at its cells: every shift keeps it but for the
   // cells it brings in.
   blockUniform_.assign(static_cast<size_t>(height), 0);
-  long base = 0;
+  // The guess is weighed in the same pass that counts what matches already (and what each row
+  // could match at most); the others only where it does not pay.
+  if (std::abs(hint) > kMaxShift || std::abs(hint) > right - left) hint = 0;
+  const int h1 = std::max(left, left - hint), h2 = std::min(right, right - hint);
+  long base = 0, hintMatched = 0;
   for (int r = top; r <= bottom; ++r) {
     const Key* w = &want[(r - 1) * 80];
     const Key* shown = &Shown(r, 1);
@@ -812,20 +816,29 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
       blockUniform_[r - top] = weight_[GlyphOfKey(w[left - 1])];
       all = static_cast<long>(blockUniform_[r - top]) * (right - left + 1);
       base += all;
-    } else {
-      for (int c = left; c <= right; ++c) {
-        const int wt = weight_[GlyphOfKey(w[c - 1])];
-        all += wt;
-        base += wt * (shown[c - 1] == w[c - 1]);
-      }
+      hintMatched += static_cast<long>(blockUniform_[r - top]) * (h2 - h1 + 1);
+      blockRest_[r - top] = all;
+      continue;
+    }
+    const Key* from = shown + hint;
+    for (int c = left; c <= right; ++c) {
+      const Key k = w[c - 1];
+      const int wt = weight_[GlyphOfKey(k)];
+      all += wt;
+      base += wt * (shown[c - 1] == k);
+      hintMatched += wt * (c >= h1 && c <= h2 && from[c - 1] == k);
     }
     blockRest_[r - top] = all;
   }
   for (int i = height - 1; i >= 0; --i) blockRest_[i] += blockRest_[i + 1];
   long bestGain = 0;
   int bestK = 0;
+  if (hint != 0 && hintMatched - base >= 48) {
+    bestK = hint;
+    bestGain = hintMatched - base;
+  }
   auto consider = [&](int k) {
-    if (k == 0 || std::abs(k) > kMaxShift || std::abs(k) > right - left) return;
+    if (k == 0 || std::abs(k) > right - left) return;
     // k > 0: content moves left. What comes in is not counted: shifting is for text that
     // moved, not for a fill that happens to fit.
     const int c1 = std::max(left, left - k), c2 = std::min(right, right - k);
@@ -850,14 +863,8 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
       bestK = k;
     }
   };
-  // The console's own shift (or the guess) is taken where it pays; the others are looked for
-  // only without it.
-  consider(hint);
-  if (bestGain < 48) {
-    bestK = 0;
-    bestGain = 0;
+  if (bestK == 0)
     for (int k = -kMaxShift; k <= kMaxShift; ++k) consider(k);
-  }
   if (bestK == 0 || bestGain < 48) return;
   // A row at the block's edge that the shift would spoil more than mend (a status line whose
   // few digits changed) is left out of it.
