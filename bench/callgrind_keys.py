@@ -91,6 +91,8 @@ def main():
     ap.add_argument("--out")
     ap.add_argument("--peer", choices=["nano"], help="count the same keys for this program too")
     a = ap.parse_args()
+    if a.out:
+        os.makedirs(a.out, exist_ok=True)
     for which in a.keys.split(","):
         per, n = count(os.path.abspath(a.tessaly), which, a.n, a.out)
         line = f"{which:6s} {per:>10,d} instructions per key ({n} keys)"

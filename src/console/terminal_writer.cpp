@@ -820,13 +820,16 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
       blockRest_[r - top] = all;
       continue;
     }
-    const Key* from = shown + hint;
     for (int c = left; c <= right; ++c) {
       const Key k = w[c - 1];
       const int wt = weight_[GlyphOfKey(k)];
       all += wt;
-      base += wt * (shown[c - 1] == k);
-      hintMatched += wt * (c >= h1 && c <= h2 && from[c - 1] == k);
+      base += shown[c - 1] == k ? wt : 0;
+    }
+    const Key* from = shown + hint;
+    for (int c = h1; c <= h2; ++c) {
+      const Key k = w[c - 1];
+      hintMatched += from[c - 1] == k ? weight_[GlyphOfKey(k)] : 0;
     }
     blockRest_[r - top] = all;
   }
@@ -1056,12 +1059,29 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   if (!cleared)
     for (const Screen::Move& m : screen.Moves())
       for (int r = std::max(m.r1, 1); r <= std::min(m.r2, rows_); ++r) look[r - 1] = 1;
-  // A row not looked at still holds the last frame's wish, which the terminal shows.
+  // The grid as the last frame found it, and its keys: the console's moves since are replayed
+  // on both, so that only the cells that changed are turned into keys again. A row not looked
+  // at still holds the last frame's wish, which the terminal shows.
+  if (cleared || lastCells_.size() != want.size()) {
+    lastCells_.assign(want.size(), 0);
+    for (int r = 1; r <= rows_; ++r) {
+      const uint16_t* cells = screen.CellsAt(r, 1);
+      std::copy(cells, cells + 80, &lastCells_[(r - 1) * 80]);
+      for (int c = 0; c < 80; ++c) want[(r - 1) * 80 + c] = WantKey(cells[c]);
+    }
+  } else {
+    for (const Screen::Move& m : screen.Moves()) ReplayMove(m);
+  }
   for (int r = 1; r <= rows_; ++r) {
     Key* w = &want[(r - 1) * 80];
     if (look[r - 1]) {
       const uint16_t* cells = screen.CellsAt(r, 1);
-      for (int c = 0; c < 80; ++c) w[c] = WantKey(cells[c]);
+      uint16_t* last = &lastCells_[(r - 1) * 80];
+      for (int c = 0; c < 80; ++c) {
+        if (cells[c] == last[c]) continue;
+        last[c] = cells[c];
+        w[c] = WantKey(cells[c]);
+      }
     } else {
       assert(std::equal(w, w + 80, &Shown(r, 1)));
     }
@@ -1194,6 +1214,54 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   }
   Load(afterDirect);
   out += direct;
+}
+
+// Moves the last grid and its keys as the console moved its cells; what came in is a blank of
+// no colour (and its key), as good a guess as any: the cells are compared afterwards anyway.
+void TerminalWriter::ReplayMove(const Screen::Move& m) {
+  const int r1 = std::max(m.r1, 1), r2 = std::min(m.r2, rows_);
+  const int c1 = std::max(m.c1, 1), c2 = std::min(m.c2, 80);
+  if (r1 > r2 || c1 > c2) return;
+  const uint16_t blankCell = 0;
+  const Key blankKey = WantKey(blankCell);
+  const int w = c2 - c1 + 1;
+  auto row = [&](int r) { return static_cast<size_t>(r - 1) * 80 + (c1 - 1); };
+  if (m.rows != 0) {
+    const int n = std::min(std::abs(m.rows), r2 - r1 + 1);
+    auto copyRow = [&](int to, int from) {
+      std::copy(&lastCells_[row(from)], &lastCells_[row(from)] + w, &lastCells_[row(to)]);
+      std::copy(&want_[row(from)], &want_[row(from)] + w, &want_[row(to)]);
+    };
+    auto blankRow = [&](int r) {
+      std::fill(&lastCells_[row(r)], &lastCells_[row(r)] + w, blankCell);
+      std::fill(&want_[row(r)], &want_[row(r)] + w, blankKey);
+    };
+    if (m.rows > 0) {
+      for (int r = r1; r + n <= r2; ++r) copyRow(r, r + n);
+      for (int r = std::max(r1, r2 - n + 1); r <= r2; ++r) blankRow(r);
+    } else {
+      for (int r = r2; r - n >= r1; --r) copyRow(r, r - n);
+      for (int r = r1; r <= std::min(r2, r1 + n - 1); ++r) blankRow(r);
+    }
+  }
+  if (m.cols != 0) {
+    const int n = std::min(std::abs(m.cols), w);
+    for (int r = r1; r <= r2; ++r) {
+      uint16_t* cells = &lastCells_[row(r)];
+      Key* keys = &want_[row(r)];
+      if (m.cols > 0) {
+        std::memmove(cells, cells + n, sizeof(uint16_t) * (w - n));
+        std::memmove(keys, keys + n, sizeof(Key) * (w - n));
+        std::fill(cells + w - n, cells + w, blankCell);
+        std::fill(keys + w - n, keys + w, blankKey);
+      } else {
+        std::memmove(cells + n, cells, sizeof(uint16_t) * (w - n));
+        std::memmove(keys + n, keys, sizeof(Key) * (w - n));
+        std::fill(cells, cells + n, blankCell);
+        std::fill(keys, keys + n, blankKey);
+      }
+    }
+  }
 }
 
 // Only the rows being drawn change between a save and a load: only they are kept.

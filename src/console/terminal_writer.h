@@ -17,9 +17,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace tessaly {
+#include "console/screen.h"
 
-class Screen;
+namespace tessaly {
 
 // The capabilities the writer uses, read from a terminfo entry (padding removed). An empty
 // string is a capability the entry does not list.
@@ -161,7 +161,9 @@ class TerminalWriter {
   // A grid cell's look; blanks show only their background.
   Key WantKey(uint16_t cell) const {
     const uint8_t g = cell & 0xFF, attr = cell >> 8;
-    return blank_[g] || invisible_[attr] ? blankKey_[attr] : (lookKey_[attr] | g);
+    // Without a branch: a frame turns thousands of cells into keys.
+    const Key blank = Key{0} - static_cast<Key>(blank_[g] | invisible_[attr]);
+    return (blankKey_[attr] & blank) | ((lookKey_[attr] | g) & ~blank);
   }
   static Key MakeKey(uint8_t glyph, const Look& look);
   static Look LookOfKey(Key k);
@@ -189,6 +191,7 @@ class TerminalWriter {
   void ApplyShift(int row, int a, int right, bool resetMargins, int bestK, long bestGain,
                   std::string& out);
   void BlockShift(const Key* want, int hint, std::string& out);
+  void ReplayMove(const Screen::Move& m);
   void WriteRow(int row, const Key* want, std::string& out);
   void PutCursor(const Screen& screen, std::string& out);
   bool MarginsActive() const {
@@ -209,8 +212,9 @@ class TerminalWriter {
   int termRows_ = 25, termColumns_ = 80;
   bool invalid_ = true;
   std::vector<Key> shown_;
-  std::vector<Key> want_;           // the frame being drawn, kept for its memory
-  std::vector<uint8_t> unsettled_;  // rows a frame left unlike the grid
+  std::vector<Key> want_;            // the frame being drawn, kept for its memory
+  std::vector<uint8_t> unsettled_;   // rows a frame left unlike the grid
+  std::vector<uint16_t> lastCells_;  // the grid as the last frame found it (want_ are its keys)
 
   // Terminal state as last written; -1 where unknown.
   int curRow_ = -1, curCol_ = -1;
