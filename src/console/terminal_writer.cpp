@@ -758,9 +758,16 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
     }
   }
   if (spans < 3 || right - left < 8) return;
-  // Without the console's word on the shift, the one that fits the row that differs most is
-  // tried first.
-  if (hint == 0) {
+  // The console's word on the shift is taken where the row that differs most agrees: the
+  // others moved alike, and whatever a shift spoils is written afterwards anyway.
+  const bool fromConsole =
+      hint != 0 && std::abs(hint) <= kMaxShift && std::abs(hint) < right - left;
+  if (fromConsole && RowShiftGain(want, widest, left, right, hint) >= 16) {
+    BlockShiftAt(want, top, bottom, left, right, hint, 1L << 20, out);
+    return;
+  }
+  // Without it, the one that fits the row that differs most is tried first.
+  if (!fromConsole) {
     const Key* w = &want[(widest - 1) * 80];
     int most = 0;
     for (int k = -kMaxShift; k <= kMaxShift; ++k) {
@@ -777,22 +784,6 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
     }
   }
 
-  // What the shift brings in: the blank most wanted at the block's right edge.
-  const Key defaultBlank = MakeKey(' ', Look{kDefaultColour, kDefaultColour});
-  Key fill = defaultBlank;
-  if (caps_.bce) {
-    int best = 0;
-    for (int r = top; r <= bottom; ++r) {
-      const Key k = want[(r - 1) * 80 + (right - 1)];
-      if (!IsBlankKey(k) || LookOfKey(k).rev || LookOfKey(k).ul) continue;
-      int n = 0;
-      for (int q = top; q <= bottom; ++q) n += want[(q - 1) * 80 + (right - 1)] == k;
-      if (n > best) {
-        best = n;
-        fill = k;
-      }
-    }
-  }
   // A shift's gain is what it matches minus what already matches; the latter is the same for
   // every shift. A shift whose matches can no longer reach past the best so far (or the least
   // worth doing) is given up row by row.
@@ -869,27 +860,48 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
   if (bestK == 0)
     for (int k = -kMaxShift; k <= kMaxShift; ++k) consider(k);
   if (bestK == 0 || bestGain < 48) return;
-  // A row at the block's edge that the shift would spoil more than mend (a status line whose
-  // few digits changed) is left out of it.
-  const int blockTop = top;
-  auto rowGain = [&](int r) -> long {
-    if (const int uniform = blockUniform_[r - blockTop]; uniform != 0)
-      return -static_cast<long>(uniform) * std::abs(bestK);
-    const Key* w = &want[(r - 1) * 80];
-    const Key* shown = &Shown(r, 1);
-    const int c1 = std::max(left, left - bestK), c2 = std::min(right, right - bestK);
-    long g = 0;
-    for (int c = left; c <= right; ++c) {
-      const int wt = weight_[GlyphOfKey(w[c - 1])];
-      g -= wt * (shown[c - 1] == w[c - 1]);
-      if (c >= c1 && c <= c2) g += wt * (shown[c - 1 + bestK] == w[c - 1]);
-    }
-    return g;
-  };
-  for (long g; bottom > top && (g = rowGain(bottom)) < 0; --bottom) bestGain -= g;
-  for (long g; top < bottom && (g = rowGain(top)) < 0; ++top) bestGain -= g;
-  if (bottom - top + 1 < 3 || bestGain < 48) return;
+  BlockShiftAt(want, top, bottom, left, right, bestK, bestGain, out);
+}
 
+// What one row gains (in bytes, roughly) from a shift by k between left and right.
+long TerminalWriter::RowShiftGain(const Key* want, int r, int left, int right, int k) {
+  const Key* w = &want[(r - 1) * 80];
+  const Key* shown = &Shown(r, 1);
+  const int c1 = std::max(left, left - k), c2 = std::min(right, right - k);
+  long g = 0;
+  for (int c = left; c <= right; ++c) {
+    const int wt = weight_[GlyphOfKey(w[c - 1])];
+    g -= shown[c - 1] == w[c - 1] ? wt : 0;
+    if (c >= c1 && c <= c2) g += shown[c - 1 + k] == w[c - 1] ? wt : 0;
+  }
+  return g;
+}
+
+// The block shift chosen: rows at its edges that it would spoil more than mend (a status line
+// whose few digits changed) are left out, then the terminal shifts the rest.
+void TerminalWriter::BlockShiftAt(const Key* want, int top, int bottom, int left, int right,
+                                  int bestK, long bestGain, std::string& out) {
+  for (long g; bottom > top && (g = RowShiftGain(want, bottom, left, right, bestK)) < 0; --bottom)
+    bestGain -= g;
+  for (long g; top < bottom && (g = RowShiftGain(want, top, left, right, bestK)) < 0; ++top)
+    bestGain -= g;
+  if (bottom - top + 1 < 3 || bestGain < 48) return;
+  // What the shift brings in: the blank most wanted at the block's right edge.
+  const Key defaultBlank = MakeKey(' ', Look{kDefaultColour, kDefaultColour});
+  Key fill = defaultBlank;
+  if (caps_.bce) {
+    int best = 0;
+    for (int r = top; r <= bottom; ++r) {
+      const Key k = want[(r - 1) * 80 + (right - 1)];
+      if (!IsBlankKey(k) || LookOfKey(k).rev || LookOfKey(k).ul) continue;
+      int n = 0;
+      for (int q = top; q <= bottom; ++q) n += want[(q - 1) * 80 + (right - 1)] == k;
+      if (n > best) {
+        best = n;
+        fill = k;
+      }
+    }
+  }
   if (fill != defaultBlank) {
     PenPlain(out);
     SetLook(LookOfKey(fill), true, out);

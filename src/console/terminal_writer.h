@@ -191,6 +191,9 @@ class TerminalWriter {
   void ApplyShift(int row, int a, int right, bool resetMargins, int bestK, long bestGain,
                   std::string& out);
   void BlockShift(const Key* want, int hint, std::string& out);
+  long RowShiftGain(const Key* want, int row, int left, int right, int k);
+  void BlockShiftAt(const Key* want, int top, int bottom, int left, int right, int k, long gain,
+                    std::string& out);
   void ReplayMove(const Screen::Move& m);
   void WriteRow(int row, const Key* want, std::string& out);
   void PutCursor(const Screen& screen, std::string& out);
