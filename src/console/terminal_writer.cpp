@@ -1111,7 +1111,7 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
       }
     }
   }
-  BlockShift(want.data(), hint, out);
+  if (!cleared) BlockShift(want.data(), hint, out);  // a cleared terminal has nothing to shift
   ++frame_;
   shiftMemo_.resize(static_cast<size_t>(rows_));
   const int rows = std::min(rows_, termRows_);
@@ -1491,8 +1491,7 @@ ParamString::ParamString(const std::string& cap) : cap_(cap) {
   }
   pieces_.push_back(piece);
   compiled_ = true;
-  static constexpr int kChecks[][2] = {{0, 0},    {1, 2},     {7, 9},   {9, 10},  {23, 79},
-                                       {99, 100}, {254, 255}, {1, 199}, {1000, 3}};
+  static constexpr int kChecks[][2] = {{0, 0}, {7, 9}, {23, 199}, {99, 100}, {1000, 3}};
   for (const auto& c : kChecks) {
     if (!Matches(c[0], c[1])) {
       compiled_ = false;

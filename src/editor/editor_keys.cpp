@@ -91,6 +91,9 @@ void Editor::TypeChar(ScriptLines& lines, unsigned char c, EditorState& st) {
     con_.PrintAt(std::string(1, static_cast<char>(c)), row, screenCol, st.textColour & 0xFF);
   }
   st.cursorColumn = static_cast<int16_t>(col + 1);
+  // Past the window's right edge the window scrolls sideways (the terminal can shift what it
+  // shows) rather than being drawn again.
+  FollowCursorColumn(lines, st);
   ViewGuard(st);
   Touch(st);
   literalNext_ = false;

@@ -56,6 +56,39 @@ TEST(EditorDisplay, RulerFollowsTheHorizontalScroll) {
   EXPECT_EQ(r.h.screen.Char(3, 78), '0');
 }
 
+TEST(EditorDisplay, TypingPastTheRightEdgeShowsWhatAFreshDrawShows) {
+  std::vector<std::string> text;
+  for (int i = 0; i < 30; ++i)
+    text.push_back(i % 4 == 3 ? ""
+                              : std::string(i, '-') + "TEXT " + std::to_string(i) +
+                                    " The quick brown fox jumps over the lazy dog, " +
+                                    std::string(120, static_cast<char>('A' + i)));
+  for (const bool overwrite : {false, true}) {
+    EditorRig typed;
+    typed.Load(text);
+    typed.Start();
+    if (overwrite) typed.Ext(scan::Ins);
+    // Inside long lines, so that every row shows text in the columns that come into view.
+    typed.GoTo(3, 60);
+    for (int i = 0; i < 40; ++i) typed.Press(std::string(1, static_cast<char>('a' + i % 26)));
+    ASSERT_GT(typed.st.firstColumn, 1);
+
+    EditorRig fresh;
+    fresh.lines = typed.lines;
+    fresh.st.cursorLine = typed.st.cursorLine;
+    fresh.st.cursorColumn = typed.st.cursorColumn;
+    fresh.Start();
+    ASSERT_EQ(fresh.st.firstColumn, typed.st.firstColumn);
+    for (int row = 3; row <= 23; ++row) {
+      EXPECT_EQ(ScreenBytes(typed.h.screen, row), ScreenBytes(fresh.h.screen, row))
+          << "row " << row << (overwrite ? " overwriting" : " inserting");
+      for (int col = 1; col <= 80; ++col)
+        EXPECT_EQ(typed.h.screen.Attr(row, col), fresh.h.screen.Attr(row, col))
+            << "row " << row << " column " << col;
+    }
+  }
+}
+
 struct ColourCase {
   int text, frame, mark;
 };
