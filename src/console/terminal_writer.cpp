@@ -20,6 +20,27 @@ int AnsiOf(int pc) {
 
 constexpr int kMaxShift = 16;
 
+// The first index in [from, to) where x and y differ, or to; the last one, or from - 1. Runs of
+// eight are compared at once: most of a row usually matches.
+template <typename T>
+int FirstDifference(const T* x, const T* y, int from, int to) {
+  constexpr int kRun = 8;
+  int i = from;
+  while (i + kRun <= to && std::memcmp(x + i, y + i, sizeof(T) * kRun) == 0) i += kRun;
+  while (i < to && x[i] == y[i]) ++i;
+  return i;
+}
+
+template <typename T>
+int LastDifference(const T* x, const T* y, int from, int to) {
+  constexpr int kRun = 8;
+  int i = to;
+  while (i - kRun >= from && std::memcmp(x + i - kRun, y + i - kRun, sizeof(T) * kRun) == 0)
+    i -= kRun;
+  while (i > from && x[i - 1] == y[i - 1]) --i;
+  return i - 1;
+}
+
 // For each code page 437 byte, the character of the VT100 line-drawing set that draws it (' ':
 // none): frames (double lines as single ones), shades and a few symbols. Only characters of
 // the DEC special graphics set are used: other sets differ from terminal to terminal.
@@ -630,10 +651,9 @@ void TerminalWriter::ShiftRow(int row, const Key* want, std::string& out) {
   if (memo.frame != frame_) {
     memo = ShiftMemo{};
     memo.frame = frame_;
-    int a = 1;
-    while (a <= 80 && Shown(row, a) == want[a - 1]) ++a;
-    int b = 80;
-    while (b > a && Shown(row, b) == want[b - 1]) --b;
+    const Key* shown = &Shown(row, 1);
+    const int a = FirstDifference(shown, want, 0, 80) + 1;
+    const int b = a > 80 ? 80 : LastDifference(shown, want, a - 1, 80) + 1;
     memo.a = a;
     memo.b = b;
     memo.hopeless = b - a + 1 < 6;
@@ -741,10 +761,9 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
   for (int r = 1; r <= rows; ++r) {
     const Key* w = &want[(r - 1) * 80];
     if (!look_[r - 1] || std::equal(w, w + 80, &Shown(r, 1))) continue;
-    int a = 1;
-    while (a <= 80 && Shown(r, a) == w[a - 1]) ++a;
-    int b = 80;
-    while (b > a && Shown(r, b) == w[b - 1]) --b;
+    const Key* shown = &Shown(r, 1);
+    const int a = FirstDifference(shown, w, 0, 80) + 1;
+    const int b = LastDifference(shown, w, a - 1, 80) + 1;
     if (b - a + 1 < 6) continue;
     ++spans;
     if (top == 0) top = r;
@@ -929,8 +948,9 @@ void TerminalWriter::BlockShiftAt(const Key* want, int top, int bottom, int left
 
 void TerminalWriter::WriteRow(int row, const Key* want, std::string& out) {
   for (int c = 1; c <= 80; ++c) {
+    c = FirstDifference(&Shown(row, 1), want, c - 1, 80) + 1;
+    if (c > 80) break;
     const Key w = want[c - 1];
-    if (Shown(row, c) == w) continue;
     int e = c;
     while (e < 80 && want[e] == w) ++e;
     int changed = 0;
@@ -1089,8 +1109,8 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
     if (look[r - 1]) {
       const uint16_t* cells = screen.CellsAt(r, 1);
       uint16_t* last = &lastCells_[(r - 1) * 80];
-      for (int c = 0; c < 80; ++c) {
-        if (cells[c] == last[c]) continue;
+      for (int c = FirstDifference(cells, last, 0, 80); c < 80;
+           c = FirstDifference(cells, last, c + 1, 80)) {
         last[c] = cells[c];
         w[c] = WantKey(cells[c]);
       }
