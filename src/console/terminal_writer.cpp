@@ -781,7 +781,8 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
   // others moved alike, and whatever a shift spoils is written afterwards anyway.
   const bool fromConsole =
       hint != 0 && std::abs(hint) <= kMaxShift && std::abs(hint) < right - left;
-  if (fromConsole && RowShiftGain(want, widest, left, right, hint) >= 16) {
+  const bool widestMoved = widest >= hintTop_ && widest <= hintBottom_;
+  if (fromConsole && (widestMoved || RowShiftGain(want, widest, left, right, hint) >= 16)) {
     BlockShiftAt(want, top, bottom, left, right, hint, 1L << 20, out);
     return;
   }
@@ -900,9 +901,14 @@ long TerminalWriter::RowShiftGain(const Key* want, int r, int left, int right, i
 // whose few digits changed) are left out, then the terminal shifts the rest.
 void TerminalWriter::BlockShiftAt(const Key* want, int top, int bottom, int left, int right,
                                   int bestK, long bestGain, std::string& out) {
-  for (long g; bottom > top && (g = RowShiftGain(want, bottom, left, right, bestK)) < 0; --bottom)
+  // Rows the console moved by this shift are not in question.
+  auto moved = [&](int r) { return bestK == hintCols_ && r >= hintTop_ && r <= hintBottom_; };
+  for (long g;
+       bottom > top && !moved(bottom) && (g = RowShiftGain(want, bottom, left, right, bestK)) < 0;
+       --bottom)
     bestGain -= g;
-  for (long g; top < bottom && (g = RowShiftGain(want, top, left, right, bestK)) < 0; ++top)
+  for (long g; top < bottom && !moved(top) && (g = RowShiftGain(want, top, left, right, bestK)) < 0;
+       ++top)
     bestGain -= g;
   if (bottom - top + 1 < 3 || bestGain < 48) return;
   // What the shift brings in: the blank most wanted at the block's right edge.
@@ -1121,6 +1127,9 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   // The console's sideways shift, where there was one of one size, is the first guess for the
   // terminal's.
   int hint = 0;
+  hintCols_ = 0;
+  hintTop_ = 0;
+  hintBottom_ = -1;
   if (!cleared) {
     bool hintClear = true;
     for (const Screen::Move& m : screen.Moves()) {
@@ -1128,6 +1137,9 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
       if (m.cols != 0 && hintClear) {
         hintClear = hint == 0 || hint == m.cols;
         hint = hintClear ? m.cols : 0;
+        hintCols_ = hint;
+        hintTop_ = hint != 0 ? m.r1 : 0;
+        hintBottom_ = hint != 0 ? m.r2 : -1;
       }
     }
   }

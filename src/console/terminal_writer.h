@@ -271,6 +271,7 @@ class TerminalWriter {
   };
   std::vector<ShiftMemo> shiftMemo_;  // ShiftRow's choices in this frame, by row
   unsigned frame_ = 0;
+  int hintCols_ = 0, hintTop_ = 0, hintBottom_ = -1;  // the console's sideways shift this frame
   std::vector<long> blockRest_;        // BlockShift's most the rows below each could still match
   std::vector<uint8_t> blockUniform_;  // and the weight of a row's one character, or 0
   bool repSplits_ = false;  // rep prints its character first, so a glyph of ours can lead it
