@@ -11,7 +11,7 @@ character printed in the last column of row 24, then a move down) leaves the cur
 3.3a and libvterm, whose cursor stays in the last column.
 
 Usage: bench/pty_bench.py [--tessaly build/tessaly] [--term xterm-256color] [--no-peers]
-                          [--json out.json]
+                          [--json out.json] [--cpus 2,3]
 """
 import argparse
 import json
@@ -57,12 +57,19 @@ def make_script(path):
         f.write(("\r\n".join(lines) + "\r\n").encode())
 
 
+# With --cpus A,B the driver runs on CPU A and the editor on CPU B, each alone there, so that
+# times per key are not the scheduler's.
+PROGRAM_CPU = None
+
+
 class Session:
     def __init__(self, argv, cwd, env, margins):
         self.margins = margins
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.chdir(cwd)
+            if PROGRAM_CPU is not None:
+                os.sched_setaffinity(0, {PROGRAM_CPU})
             os.execvpe(argv[0], argv, env)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.start = time.perf_counter()
@@ -201,7 +208,12 @@ def main():
     ap.add_argument("--term", default="xterm-256color")
     ap.add_argument("--no-peers", action="store_true")
     ap.add_argument("--json")
+    ap.add_argument("--cpus", help="A,B: the driver on CPU A, the editors on CPU B")
     a = ap.parse_args()
+    if a.cpus:
+        global PROGRAM_CPU
+        driver, PROGRAM_CPU = (int(x) for x in a.cpus.split(","))
+        os.sched_setaffinity(0, {driver})
     results = {}
     with tempfile.TemporaryDirectory() as d:
         make_script(os.path.join(d, "BENCH.SPT"))

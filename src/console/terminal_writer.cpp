@@ -918,7 +918,9 @@ void TerminalWriter::BlockShiftAt(const Key* want, int top, int bottom, int left
     int best = 0;
     for (int r = top; r <= bottom; ++r) {
       const Key k = want[(r - 1) * 80 + (right - 1)];
-      if (!IsBlankKey(k) || LookOfKey(k).rev || LookOfKey(k).ul) continue;
+      // A key counted already (most rows want the same blank) need not be counted again.
+      if ((best > 0 && k == fill) || !IsBlankKey(k) || LookOfKey(k).rev || LookOfKey(k).ul)
+        continue;
       int n = 0;
       for (int q = top; q <= bottom; ++q) n += want[(q - 1) * 80 + (right - 1)] == k;
       if (n > best) {
