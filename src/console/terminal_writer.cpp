@@ -652,7 +652,7 @@ void TerminalWriter::ShiftRow(int row, const Key* want, std::string& out) {
     memo = ShiftMemo{};
     memo.frame = frame_;
     const Key* shown = &Shown(row, 1);
-    const int a = FirstDifference(shown, want, 0, 80) + 1;
+    const int a = rowFrom_[row - 1] + 1;
     const int b = a > 80 ? 80 : LastDifference(shown, want, a - 1, 80) + 1;
     memo.a = a;
     memo.b = b;
@@ -759,10 +759,11 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
   int top = 0, bottom = 0, left = 81, right = 0, spans = 0;
   int widest = 0, widestA = 0, widestB = 0;  // the row that differs the most
   for (int r = 1; r <= rows; ++r) {
+    if (!look_[r - 1]) continue;
     const Key* w = &want[(r - 1) * 80];
-    if (!look_[r - 1] || std::equal(w, w + 80, &Shown(r, 1))) continue;
     const Key* shown = &Shown(r, 1);
     const int a = FirstDifference(shown, w, 0, 80) + 1;
+    if (a > 80) continue;
     const int b = LastDifference(shown, w, a - 1, 80) + 1;
     if (b - a + 1 < 6) continue;
     ++spans;
@@ -955,7 +956,7 @@ void TerminalWriter::BlockShiftAt(const Key* want, int top, int bottom, int left
 }
 
 void TerminalWriter::WriteRow(int row, const Key* want, std::string& out) {
-  for (int c = 1; c <= 80; ++c) {
+  for (int c = rowFrom_[row - 1] + 1; c <= 80; ++c) {
     c = FirstDifference(&Shown(row, 1), want, c - 1, 80) + 1;
     if (c > 80) break;
     const Key w = want[c - 1];
@@ -1151,9 +1152,13 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   const int rows = std::min(rows_, termRows_);
   std::vector<int>& changed = changed_;
   changed.clear();
+  // Where each row first differs, as every way of drawing the frame starts: a lower bound for
+  // it afterwards too, since a shift or a write changes only what lies from there on.
+  rowFrom_.resize(static_cast<size_t>(rows_));
   for (int r = 1; r <= rows; ++r) {
-    const Key* w = &want[(r - 1) * 80];
-    if (look[r - 1] && !std::equal(w, w + 80, &Shown(r, 1))) changed.push_back(r);
+    if (!look[r - 1]) continue;
+    rowFrom_[r - 1] = FirstDifference(&Shown(r, 1), &want[(r - 1) * 80], 0, 80);
+    if (rowFrom_[r - 1] < 80) changed.push_back(r);
   }
   auto drawRows = [&](std::string& o, int skip) {
     for (int r : changed) {

@@ -256,6 +256,7 @@ class TerminalWriter {
   std::vector<std::string> repCache_, setafCache_, setabCache_;
   // A frame's working memory, kept between frames.
   std::vector<int> changed_;  // the rows a frame draws
+  std::vector<int> rowFrom_;  // and where each first differed (0-based)
   std::vector<uint8_t> look_;
   State stateStart_, stateDirect_;
   std::string direct_, restored_;
