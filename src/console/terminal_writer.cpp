@@ -1476,8 +1476,11 @@ namespace {
 
 size_t DecimalSize(int v) {
   if (v < 0) return std::to_string(v).size();
-  size_t n = 1;
-  for (unsigned u = static_cast<unsigned>(v); u >= 10; u /= 10) ++n;
+  if (v < 10) return 1;
+  if (v < 100) return 2;
+  if (v < 1000) return 3;
+  size_t n = 4;
+  for (unsigned u = static_cast<unsigned>(v) / 10000; u != 0; u /= 10) ++n;
   return n;
 }
 
@@ -1529,6 +1532,7 @@ ParamString::ParamString(const std::string& cap) : cap_(cap) {
     i = j;
   }
   pieces_.push_back(piece);
+  for (const Piece& p : pieces_) textSize_ += p.text.size();
   compiled_ = true;
   static constexpr int kChecks[][2] = {{0, 0}, {7, 9}, {23, 199}, {99, 100}, {1000, 3}};
   for (const auto& c : kChecks) {
@@ -1556,11 +1560,9 @@ const std::string& ParamString::Expanded(int p1, int p2) const {
 
 size_t ParamString::Size(int p1, int p2) const {
   if (!compiled_) return Expanded(p1, p2).size();
-  size_t n = 0;
-  for (const Piece& piece : pieces_) {
-    n += piece.text.size();
+  size_t n = textSize_;
+  for (const Piece& piece : pieces_)
     if (piece.param != 0) n += DecimalSize((piece.param == 1 ? p1 : p2) + piece.offset);
-  }
   return n;
 }
 

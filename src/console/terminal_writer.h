@@ -65,6 +65,7 @@ class ParamString {
   std::string cap_;
   bool compiled_ = false;
   std::vector<Piece> pieces_;
+  size_t textSize_ = 0;                                         // the pieces' text together
   mutable std::unordered_map<uint64_t, std::string> expanded_;  // terminfo's, where not compiled
 };
 
