@@ -116,9 +116,34 @@ std::string Window(const std::string& s, int start, int width) {
 void Console::PrintLines(const std::vector<std::string>& lines, int first, int n, int start,
                          int width, int attr) {
   static const std::string kEmpty;
+  const int col = screen_.cursorCol;
+  // A span that lies inside one row (the window's strip, the usual case) goes to the cells
+  // straight from the line, without a padded copy of it.
+  const bool inRow = width > 0 && col >= 1 && col + width - 1 <= Screen::kColumns;
   for (int k = 0; k < n; ++k) {
     long i = static_cast<long>(first) + k;
     const std::string& s = (i >= 0 && static_cast<size_t>(i) < lines.size()) ? lines[i] : kEmpty;
+    const int row = screen_.cursorRow + k;
+    if (inRow && row >= 1 && row <= screen_.rows()) {
+      const size_t skip = start >= 1 ? static_cast<size_t>(start - 1) : s.size();
+      const int have =
+          skip < s.size() ? static_cast<int>(std::min<size_t>(s.size() - skip, width)) : 0;
+      const unsigned char* from = reinterpret_cast<const unsigned char*>(s.data()) + skip;
+      uint16_t cells[Screen::kColumns];
+      if (attr == 255) {
+        const uint16_t* now = screen_.CellsAt(row, col);
+        for (int c = 0; c < have; ++c)
+          cells[c] = static_cast<uint16_t>((now[c] & 0xFF00) | from[c]);
+        for (int c = have; c < width; ++c)
+          cells[c] = static_cast<uint16_t>((now[c] & 0xFF00) | ' ');
+      } else {
+        const uint16_t high = static_cast<uint16_t>((attr & 0xFF) << 8);
+        for (int c = 0; c < have; ++c) cells[c] = static_cast<uint16_t>(high | from[c]);
+        for (int c = have; c < width; ++c) cells[c] = static_cast<uint16_t>(high | ' ');
+      }
+      screen_.SetCells(row, col, cells, width);
+      continue;
+    }
     windowText_.clear();
     if (width > 0 && start >= 1 && static_cast<size_t>(start) <= s.size())
       windowText_.assign(s, start - 1, width);
@@ -274,13 +299,7 @@ void Console::ScrollRectLeft(int r1, int c1, int r2, int c2, int n, int) {
   const int w = c2 - c1 + 1;
   n = std::min(n, w);
   screen_.NoteMove({r1, c1, r2, c2, 0, n});
-  uint16_t cells[Screen::kColumns];
-  for (int r = r1; r <= r2; ++r) {
-    const uint16_t* now = screen_.CellsAt(r, c1);
-    std::copy(now + n, now + w, cells);
-    for (int k = w - n; k < w; ++k) cells[k] = MakeCell(' ', now[k] >> 8);
-    screen_.SetCells(r, c1, cells, w);
-  }
+  for (int r = r1; r <= r2; ++r) screen_.ShiftCells(r, c1, w, n);
 }
 
 void Console::ScrollRectRight(int r1, int c1, int r2, int c2, int n, int) {
@@ -288,13 +307,7 @@ void Console::ScrollRectRight(int r1, int c1, int r2, int c2, int n, int) {
   const int w = c2 - c1 + 1;
   n = std::min(n, w);
   screen_.NoteMove({r1, c1, r2, c2, 0, -n});
-  uint16_t cells[Screen::kColumns];
-  for (int r = r1; r <= r2; ++r) {
-    const uint16_t* now = screen_.CellsAt(r, c1);
-    std::copy(now, now + w - n, cells + n);
-    for (int k = 0; k < n; ++k) cells[k] = MakeCell(' ', now[k] >> 8);
-    screen_.SetCells(r, c1, cells, w);
-  }
+  for (int r = r1; r <= r2; ++r) screen_.ShiftCells(r, c1, w, -n);
 }
 
 // ---------------------------------------------------------------- state and colours

@@ -37,9 +37,35 @@ class Screen {
   // cells of this screen). The row counts as changed only when a cell did.
   void SetCells(int row, int col, const uint16_t* cells, int n) {
     uint16_t* to = &cells_[Index(row, col)];
+    if (n == 1) {  // a strip one column wide: no call for one cell
+      if (*to != *cells) {
+        *to = *cells;
+        dirty_[row - 1] = 1;
+      }
+      return;
+    }
     const size_t bytes = static_cast<size_t>(n) * sizeof(uint16_t);
     if (std::memcmp(to, cells, bytes) == 0) return;
     std::memmove(to, cells, bytes);
+    dirty_[row - 1] = 1;
+  }
+  // Shifts w cells of one row from col on by n places, left when n > 0 and right when n < 0
+  // (0 < |n| <= w), blanking the places left behind in their own colours, in place. The row
+  // counts as changed only when a cell did.
+  void ShiftCells(int row, int col, int w, int n) {
+    uint16_t* at = &cells_[Index(row, col)];
+    const int m = n < 0 ? -n : n;
+    uint16_t* fill = n > 0 ? at + (w - m) : at;
+    const size_t bytes = static_cast<size_t>(w - m) * sizeof(uint16_t);
+    bool same = std::memcmp(at, at + m, bytes) == 0;
+    for (int k = 0; k < m && same; ++k) same = (fill[k] & 0xFF) == ' ';
+    if (same) return;
+    if (n > 0) {
+      std::memmove(at, at + m, bytes);
+    } else {
+      std::memmove(at + m, at, bytes);
+    }
+    for (int k = 0; k < m; ++k) fill[k] = static_cast<uint16_t>((fill[k] & 0xFF00) | ' ');
     dirty_[row - 1] = 1;
   }
   const uint16_t* CellsAt(int row, int col) const { return &cells_[Index(row, col)]; }

@@ -135,6 +135,16 @@ TEST(ScreenOps, PrintLinesWindowsPadsAndKeepsTheCursor) {
   h.con.PrintLinesOnPage(lines, 2, 1, 50, 4, 255, -1);
   EXPECT_EQ(ScreenText(h.screen, 10, 1, 4), "    ");
   EXPECT_EQ(h.screen.Attr(10, 1), 0x1E);
+
+  // A window reaching past the right edge goes on in the next row, as any write does; one
+  // starting before the line's beginning shows blanks.
+  h.con.Locate(12, 78);
+  h.con.PrintLines(lines, 4, 2, 1, 5, 0x70);
+  EXPECT_EQ(ScreenText(h.screen, 12, 78, 80) + ScreenText(h.screen, 13, 1, 2), "01234");
+  EXPECT_EQ(ScreenText(h.screen, 13, 78, 80) + ScreenText(h.screen, 14, 1, 2), "     ");
+  h.con.Locate(16, 1);
+  h.con.PrintLines(lines, 4, 1, 0, 3, 255);
+  EXPECT_EQ(ScreenText(h.screen, 16, 1, 3), "   ");
 }
 
 TEST(ScreenOps, PrintRecordsCutsTheBufferIntoRecords) {
@@ -438,6 +448,20 @@ TEST(ScreenOps, OnlyRowsWhoseCellsChangedAreMarked) {
       {"rows of another text scrolled up",
        [](Console& c) { c.ScrollRectUp(4, 1, 5, 4, 1); },
        {4, 5}},
+      {"blank rows shifted sideways",
+       [](Console& c) {
+         c.ScrollRectLeft(6, 1, 7, 4, 1);
+         c.ScrollRectRight(6, 1, 7, 4, 2);
+       },
+       {}},
+      {"text shifted left", [](Console& c) { c.ScrollRectLeft(2, 1, 3, 4, 1); }, {2, 3}},
+      {"text shifted right", [](Console& c) { c.ScrollRectRight(5, 1, 5, 4, 4); }, {5}},
+      {"a strip one column wide",
+       [](Console& c) {
+         c.Locate(2, 4);
+         c.PrintLines({"", "QA", "QA", "QB"}, 1, 3, 2, 1, 0x17);
+       },
+       {4}},
   };
   for (const Case& c : cases) {
     HeadlessConsole h;
