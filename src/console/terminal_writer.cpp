@@ -180,6 +180,7 @@ void TerminalWriter::SetSize(int rows, int columns) {
 
 void TerminalWriter::Invalidate() {
   invalid_ = true;
+  lastComplete_ = false;
   curRow_ = curCol_ = -1;
   pendingWrap_ = false;
   penKnown_ = false;
@@ -1069,12 +1070,27 @@ void TerminalWriter::PutCursor(const Screen& screen, std::string& out) {
 }
 
 void TerminalWriter::Frame(const Screen& screen, std::string& out) {
+  // Nothing changed since a frame the terminal took whole (the idle loop's second flush): the
+  // terminal shows it already.
+  const CursorState cursor{screen.cursorRow, screen.cursorCol, screen.cursorVisible,
+                           screen.cursorStart, screen.cursorEnd};
+  if (!invalid_ && lastComplete_ && screen.rows() == rows_ && screen.Moves().empty() &&
+      cursor == lastCursor_) {
+    bool quiet = true;
+    for (int r = 1; r <= rows_ && quiet; ++r) quiet = !screen.RowDirty(r) && !unsettled_[r - 1];
+    if (quiet) return;
+  }
   DrawFrame(screen, out);
   // A row left unlike the grid (a cell the terminal cannot take) is looked at again next time.
   const int rows = std::min(rows_, termRows_);
-  for (int r = 1; r <= rows; ++r)
+  bool complete = true;
+  for (int r = 1; r <= rows; ++r) {
     unsettled_[r - 1] =
         look_[r - 1] && !std::equal(&want_[(r - 1) * 80], &want_[(r - 1) * 80] + 80, &Shown(r, 1));
+    complete = complete && !unsettled_[r - 1];
+  }
+  lastComplete_ = complete && rows == rows_;
+  lastCursor_ = cursor;
 }
 
 void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {

@@ -216,8 +216,17 @@ class TerminalWriter {
   int termRows_ = 25, termColumns_ = 80;
   bool invalid_ = true;
   std::vector<Key> shown_;
-  std::vector<Key> want_;            // the frame being drawn, kept for its memory
-  std::vector<uint8_t> unsettled_;   // rows a frame left unlike the grid
+  std::vector<Key> want_;           // the frame being drawn, kept for its memory
+  std::vector<uint8_t> unsettled_;  // rows a frame left unlike the grid
+  // The cursor as the last frame left it, and whether that frame brought every row to the grid.
+  struct CursorState {
+    int row = 0, col = 0;
+    bool visible = false;
+    int start = 0, end = 0;
+    bool operator==(const CursorState&) const = default;
+  };
+  CursorState lastCursor_;
+  bool lastComplete_ = false;
   std::vector<uint16_t> lastCells_;  // the grid as the last frame found it (want_ are its keys)
 
   // Terminal state as last written; -1 where unknown.

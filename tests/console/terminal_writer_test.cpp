@@ -252,6 +252,51 @@ TEST(TerminalWriterOnEmulator, MonochromeLook) {
   }
 }
 
+// A flush with nothing changed since a frame the terminal took whole writes nothing; a change of
+// a cell, of the cursor alone, or a clear of what the terminal shows is still drawn.
+TEST(TerminalWriterOnEmulator, NothingChangedWritesNothing) {
+  TerminalCaps caps;
+  std::string error;
+  ASSERT_TRUE(TerminalCaps::Load("xterm-256color", -1, caps, error)) << error;
+  TerminalWriter writer(caps, WriterOptions{});
+  writer.SetSize(25, 80);
+  Emulator vt(25, 80);
+  Screen screen(25);
+  HeadlessBackend io;
+  Console con(screen, io, io);
+  EditorScreen(con, 1, 1, 5);
+  std::string out;
+  Present(writer, screen, out);
+  vt.Feed(out);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool writes;
+  } steps[] = {
+      {"nothing", [] {}, false},
+      {"nothing again", [] {}, false},
+      {"a cell", [&] { con.PrintAt("X", 10, 10, 0x0B); }, true},
+      {"a cell put back as it was",
+       [&] {
+         con.PrintAt("Y", 10, 10, 0x0B);
+         con.PrintAt("X", 10, 10, 0x0B);
+       },
+       false},
+      {"the cursor alone", [&] { con.Locate(12, 20); }, true},
+      {"the cursor hidden", [&] { screen.cursorVisible = false; }, true},
+      {"the terminal lost", [&] { writer.Invalidate(); }, true},
+      {"nothing after the repaint", [] {}, false},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    out.clear();
+    Present(writer, screen, out);
+    vt.Feed(out);
+    EXPECT_EQ(!out.empty(), step.writes) << step.what << ": " << Printable(out);
+    EXPECT_EQ(Differences(screen, vt, caps.colors, false, true), "") << step.what;
+  }
+}
+
 // The window of the editor in its own colours (black text area, scroll bar in column 80, the
 // line number below), scrolled up a line with the cursor on its last row: what every Down at
 // the end of the window costs. On a terminal without margins the scroll also moves the frame
