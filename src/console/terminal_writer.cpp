@@ -1083,10 +1083,13 @@ void TerminalWriter::Frame(const Screen& screen, std::string& out) {
   DrawFrame(screen, out);
   // A row left unlike the grid (a cell the terminal cannot take) is looked at again next time.
   const int rows = std::min(rows_, termRows_);
+  // Only the rows drawn can be unlike it, and only from where each first differed.
   bool complete = true;
-  for (int r = 1; r <= rows; ++r) {
+  std::fill(unsettled_.begin(), unsettled_.end(), 0);
+  for (const int r : changed_) {
+    if (r > rows) continue;
     unsettled_[r - 1] =
-        look_[r - 1] && !std::equal(&want_[(r - 1) * 80], &want_[(r - 1) * 80] + 80, &Shown(r, 1));
+        FirstDifference(&Shown(r, 1), &want_[(r - 1) * 80], rowFrom_[r - 1], 80) < 80;
     complete = complete && !unsettled_[r - 1];
   }
   lastComplete_ = complete && rows == rows_;
