@@ -891,11 +891,10 @@ long TerminalWriter::RowShiftGain(const Key* want, int r, int left, int right, i
   const Key* shown = &Shown(r, 1);
   const int c1 = std::max(left, left - k), c2 = std::min(right, right - k);
   long g = 0;
-  for (int c = left; c <= right; ++c) {
-    const int wt = weight_[GlyphOfKey(w[c - 1])];
-    g -= shown[c - 1] == w[c - 1] ? wt : 0;
-    if (c >= c1 && c <= c2) g += shown[c - 1 + k] == w[c - 1] ? wt : 0;
-  }
+  for (int c = left; c <= right; ++c)
+    g -= shown[c - 1] == w[c - 1] ? weight_[GlyphOfKey(w[c - 1])] : 0;
+  for (int c = c1; c <= c2; ++c)
+    g += shown[c - 1 + k] == w[c - 1] ? weight_[GlyphOfKey(w[c - 1])] : 0;
   return g;
 }
 
