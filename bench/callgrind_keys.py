@@ -28,18 +28,41 @@ KEYS = {"down": b"\x1b[B", "pgdn": b"\x1b[6~", "type": b"x", "right": b"\x1b[C",
         "typeshift": b"x", "rightshift": b"\x1b[C"}
 
 
+def start(program, d, peer=None):
+    """Starts program (or the peer) under callgrind in a pty in directory d, on a fresh
+    BENCH.SPT; returns the session and the callgrind output file's name."""
+    pty_bench.make_script(os.path.join(d, "BENCH.SPT"))
+    out = os.path.join(d, "cg.out")
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    if peer == "nano":
+        args = ["/usr/bin/nano", "--ignorercfiles", "BENCH.SPT"]
+    else:
+        args = [program, "--quiet", "BENCH"]
+    argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + args
+    return pty_bench.Session(argv, d, env, margins=True), out
+
+
+def dump_total(s, out, keep, name):
+    """Dumps the counts, ends the program and returns the instructions counted; keeps the dump
+    in directory keep as callgrind.NAME when asked."""
+    subprocess.run(["callgrind_control", "-d", str(s.pid)], capture_output=True, check=False)
+    s.read_until_quiet(1000, 5.0)
+    os.kill(s.pid, signal.SIGKILL)
+    os.waitpid(s.pid, 0)
+    dumps = sorted(glob.glob(out + "*"), key=os.path.getmtime)
+    total = None
+    for line in open(dumps[-1]):
+        if line.startswith(("totals:", "summary:")):
+            total = int(line.split()[1])
+    if keep:
+        shutil.copy(dumps[-1], os.path.join(keep, "callgrind." + name))
+    return total
+
+
 def count(program, which, n, keep, peer=None):
     d = tempfile.mkdtemp()
     try:
-        pty_bench.make_script(os.path.join(d, "BENCH.SPT"))
-        out = os.path.join(d, "cg.out")
-        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        if peer == "nano":
-            args = ["/usr/bin/nano", "--ignorercfiles", "BENCH.SPT"]
-        else:
-            args = [program, "--quiet", "BENCH"]
-        argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + args
-        s = pty_bench.Session(argv, d, env, margins=True)
+        s, out = start(program, d, peer)
         s.read_until_quiet(2000, 60.0)
         if which in ("type", "typeshift"):
             # The end of line 3 (53 characters): 20 characters stay inside the window; from
@@ -65,18 +88,7 @@ def count(program, which, n, keep, peer=None):
         for _ in range(n):
             os.write(s.fd, KEYS[which])
             s.read_until_quiet(300, 10.0)
-        subprocess.run(["callgrind_control", "-d", str(s.pid)], capture_output=True, check=False)
-        s.read_until_quiet(1000, 5.0)
-        os.kill(s.pid, signal.SIGKILL)
-        os.waitpid(s.pid, 0)
-        dumps = sorted(glob.glob(out + "*"), key=os.path.getmtime)
-        total = None
-        for line in open(dumps[-1]):
-            if line.startswith(("totals:", "summary:")):
-                total = int(line.split()[1])
-        if keep:
-            name = "callgrind." + (peer + "." if peer else "") + which
-            shutil.copy(dumps[-1], os.path.join(keep, name))
+        total = dump_total(s, out, keep, (peer + "." if peer else "") + which)
         return total // n, n
     finally:
         shutil.rmtree(d, ignore_errors=True)

@@ -14,43 +14,21 @@ Usage: bench/callgrind_start.py [--tessaly build/tessaly] [--peer nano] [--out D
                                 [--quiet-ms 2000] [--dir DIR]
 """
 import argparse
-import glob
 import os
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import pty_bench  # noqa: E402
+import callgrind_keys  # noqa: E402
 
 
 def count(program, keep, quiet_ms, peer=None, where=None):
     d = where or tempfile.mkdtemp()
     try:
-        pty_bench.make_script(os.path.join(d, "BENCH.SPT"))
-        out = os.path.join(d, "cg.out")
-        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        if peer == "nano":
-            args = ["/usr/bin/nano", "--ignorercfiles", "BENCH.SPT"]
-        else:
-            args = [program, "--quiet", "BENCH"]
-        argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + args
-        s = pty_bench.Session(argv, d, env, margins=True)
+        s, out = callgrind_keys.start(program, d, peer)
         nbytes, _ = s.read_until_quiet(quiet_ms, 60.0)
-        subprocess.run(["callgrind_control", "-d", str(s.pid)], capture_output=True, check=False)
-        s.read_until_quiet(1000, 5.0)
-        os.kill(s.pid, signal.SIGKILL)
-        os.waitpid(s.pid, 0)
-        dumps = sorted(glob.glob(out + "*"), key=os.path.getmtime)
-        total = None
-        for line in open(dumps[-1]):
-            if line.startswith(("totals:", "summary:")):
-                total = int(line.split()[1])
-        if keep:
-            name = "callgrind." + (peer + "." if peer else "") + "start"
-            shutil.copy(dumps[-1], os.path.join(keep, name))
+        total = callgrind_keys.dump_total(s, out, keep, (peer + "." if peer else "") + "start")
         return total, nbytes
     finally:
         if not where:
