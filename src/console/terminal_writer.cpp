@@ -784,12 +784,14 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
   const bool fromConsole =
       hint != 0 && std::abs(hint) <= kMaxShift && std::abs(hint) < right - left;
   const bool widestMoved = widest >= hintTop_ && widest <= hintBottom_;
+  constexpr long kTrusted = 1L << 20;  // a gain no edge row can take below the threshold
   if (fromConsole && (widestMoved || RowShiftGain(want, widest, left, right, hint) >= 16)) {
-    BlockShiftAt(want, top, bottom, left, right, hint, 1L << 20, out);
+    BlockShiftAt(want, top, bottom, left, right, hint, kTrusted, out);
     return;
   }
   // Without it, the one that fits the row that differs most is tried first.
   if (!fromConsole) {
+    hint = 0;
     const Key* w = &want[(widest - 1) * 80];
     int most = 0;
     for (int k = -kMaxShift; k <= kMaxShift; ++k) {
@@ -817,7 +819,6 @@ void TerminalWriter::BlockShift(const Key* want, int hint, std::string& out) {
   blockUniform_.assign(static_cast<size_t>(height), 0);
   // The guess is weighed in the same pass that counts what matches already (and what each row
   // could match at most); the others only where it does not pay.
-  if (std::abs(hint) > kMaxShift || std::abs(hint) > right - left) hint = 0;
   const int h1 = std::max(left, left - hint), h2 = std::min(right, right - hint);
   long base = 0, hintMatched = 0;
   for (int r = top; r <= bottom; ++r) {

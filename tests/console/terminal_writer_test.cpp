@@ -94,6 +94,12 @@ const std::vector<FramePair>& Pairs() {
        260},
       {"window shifted left a column", [](Console& c) { EditorScreen(c, 1, 1, 4); },
        [](Console& c) { EditorScreen(c, 2, 1, 4); }, 1000, 300},
+      {"window shifted left a column by the console", [](Console& c) { EditorScreen(c, 1, 1, 4); },
+       [](Console& c) {
+         c.ScrollRectLeft(4, 2, 23, 79, 1);
+         EditorScreen(c, 2, 1, 4);
+       },
+       1000, 300},
       {"window shifted right three columns", [](Console& c) { EditorScreen(c, 9, 1, 4); },
        [](Console& c) { EditorScreen(c, 6, 1, 4); }, 1100, 400},
       {"typing at the end of a line",
