@@ -36,6 +36,24 @@ Console::Console(Screen& screen, Display& display, InputSource& input, ConsoleOp
 
 // ---------------------------------------------------------------- writing text
 
+namespace {
+
+// Cells for n bytes: in the colours of attr, or (255) in those the cells have now.
+void ToCells(uint16_t* cells, const unsigned char* from, int n, int attr, const uint16_t* now) {
+  if (attr == 255) {
+    for (int k = 0; k < n; ++k) cells[k] = static_cast<uint16_t>((now[k] & 0xFF00) | from[k]);
+    return;
+  }
+  const uint16_t high = static_cast<uint16_t>((attr & 0xFF) << 8);
+  // Eight cells a step, which the compiler can do as one vector operation.
+  int k = 0;
+  for (; k + 8 <= n; k += 8)
+    for (int j = 0; j < 8; ++j) cells[k + j] = static_cast<uint16_t>(high | from[k + j]);
+  for (; k < n; ++k) cells[k] = static_cast<uint16_t>(high | from[k]);
+}
+
+}  // namespace
+
 void Console::WriteChars(const std::string& s, int row, int col, int attr) {
   const long total = static_cast<long>(screen_.rows()) * Screen::kColumns;
   long index = static_cast<long>(row - 1) * Screen::kColumns + (col - 1);
@@ -50,18 +68,8 @@ void Console::WriteChars(const std::string& s, int row, int col, int attr) {
     const int r = static_cast<int>(index / Screen::kColumns) + 1;
     const int c = static_cast<int>(index % Screen::kColumns) + 1;
     const int n = static_cast<int>(std::min<size_t>(Screen::kColumns - (c - 1), s.size() - i));
-    const unsigned char* from = reinterpret_cast<const unsigned char*>(s.data() + i);
-    if (attr == 255) {
-      const uint16_t* now = screen_.CellsAt(r, c);
-      for (int k = 0; k < n; ++k) cells[k] = static_cast<uint16_t>((now[k] & 0xFF00) | from[k]);
-    } else {
-      const uint16_t high = static_cast<uint16_t>((attr & 0xFF) << 8);
-      // Eight cells a step, which the compiler can do as one vector operation.
-      int k = 0;
-      for (; k + 8 <= n; k += 8)
-        for (int j = 0; j < 8; ++j) cells[k + j] = static_cast<uint16_t>(high | from[k + j]);
-      for (; k < n; ++k) cells[k] = static_cast<uint16_t>(high | from[k]);
-    }
+    ToCells(cells, reinterpret_cast<const unsigned char*>(s.data() + i), n, attr,
+            screen_.CellsAt(r, c));
     screen_.SetCells(r, c, cells, n);
     i += n;
     index += n;
@@ -128,19 +136,12 @@ void Console::PrintLines(const std::vector<std::string>& lines, int first, int n
       const size_t skip = start >= 1 ? static_cast<size_t>(start - 1) : s.size();
       const int have =
           skip < s.size() ? static_cast<int>(std::min<size_t>(s.size() - skip, width)) : 0;
-      const unsigned char* from = reinterpret_cast<const unsigned char*>(s.data()) + skip;
+      static const std::string kBlanks(Screen::kColumns, ' ');
+      const uint16_t* now = screen_.CellsAt(row, col);
       uint16_t cells[Screen::kColumns];
-      if (attr == 255) {
-        const uint16_t* now = screen_.CellsAt(row, col);
-        for (int c = 0; c < have; ++c)
-          cells[c] = static_cast<uint16_t>((now[c] & 0xFF00) | from[c]);
-        for (int c = have; c < width; ++c)
-          cells[c] = static_cast<uint16_t>((now[c] & 0xFF00) | ' ');
-      } else {
-        const uint16_t high = static_cast<uint16_t>((attr & 0xFF) << 8);
-        for (int c = 0; c < have; ++c) cells[c] = static_cast<uint16_t>(high | from[c]);
-        for (int c = have; c < width; ++c) cells[c] = static_cast<uint16_t>(high | ' ');
-      }
+      ToCells(cells, reinterpret_cast<const unsigned char*>(s.data()) + skip, have, attr, now);
+      ToCells(cells + have, reinterpret_cast<const unsigned char*>(kBlanks.data()), width - have,
+              attr, now + have);
       screen_.SetCells(row, col, cells, width);
       continue;
     }
