@@ -385,7 +385,24 @@ const Dos::MatchMemo* Dos::FindMemo(const std::string& dir, const std::string& t
 std::string Dos::MatchComponents(int drive, std::vector<std::string>& components) const {
   std::string path = drives_[drive].hostDir;
   bool exists = true;  // once a component is missing, nothing below it can exist
+  // The current directory is known by its host spelling: a name that is it in another case
+  // (the upper-cased current directory of a DOS path) means it, whatever else its parent holds,
+  // and needs no read of that parent.
+  const std::vector<std::string>& cwd = drives_[drive].cwd;
+  size_t onCwd = 0;  // how many leading components are the current directory's own
   for (std::string& comp : components) {
+    const size_t depth = static_cast<size_t>(&comp - components.data());
+    if (exists && onCwd == depth && depth < cwd.size() && comp != cwd[depth] &&
+        EqualNoCase(comp, cwd[depth])) {
+      struct stat st;
+      const std::string known = JoinHost(path, cwd[depth]);
+      if (lstat(known.c_str(), &st) == 0) {
+        comp = cwd[depth];
+        path = known;
+        ++onCwd;
+        continue;
+      }
+    }
     if (exists) {
       struct stat st;
       const std::string exact = JoinHost(path, comp);
@@ -450,6 +467,7 @@ std::string Dos::MatchComponents(int drive, std::vector<std::string>& components
       // Below a missing directory the name is new as well: its trailing dot goes the same way.
       while (comp.back() == '.') comp.pop_back();
     }
+    if (onCwd == depth && depth < cwd.size() && comp == cwd[depth]) ++onCwd;
     path = JoinHost(path, comp);
   }
   return path;

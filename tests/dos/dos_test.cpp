@@ -144,6 +144,30 @@ TEST_F(ShowsFixture, ExactSpellingWinsOverACaseBlindMatch) {
   EXPECT_EQ(dos.CountFiles("readme.txt"), 3);  // the search itself is case-blind
 }
 
+// The current directory in upper case (as a DOS path names it) is the current directory,
+// even where its parent holds another spelling that sorts first.
+TEST(DosCurrentDirectory, ItsUpperCaseNameIsItself) {
+  TempTree tree;
+  tree.Write("Shows/X.SPT", "other");
+  const std::string start = tree.Dir("shows");
+  tree.Write("shows/X.SPT", "ours");
+  tree.Dir("shows/Sub");
+  tree.Dir("shows/sub");
+  Dos dos(start);
+  ASSERT_EQ(dos.StartupError(), "");
+  ASSERT_EQ(dos.CurrentDir(""), "\\SHOWS");
+  const std::string cwdPath = "C:" + dos.CurrentDir("") + "\\X.SPT";
+  EXPECT_EQ(dos.HostPath(cwdPath), start + "/X.SPT");
+  EXPECT_EQ(dos.HostPath("X.SPT"), start + "/X.SPT");
+  EXPECT_EQ(dos.HostPath("C:\\SHOWS"), start);
+  EXPECT_EQ(dos.FileExists(cwdPath), -1);
+  // Below it the usual rule holds: the first case-blind match in byte order.
+  EXPECT_EQ(dos.HostPath("C:\\SHOWS\\SUB\\Y.SPT"), start + "/Sub/Y.SPT");
+  // Gone, the current directory is matched as any other name.
+  fs::remove_all(tree.Path("shows"));
+  EXPECT_EQ(dos.HostPath(cwdPath), tree.Path("Shows/X.SPT"));
+}
+
 // A case-blind answer is kept only while its directory is unchanged: names added, removed
 // or the directory replaced since the last look change the answer at once, also right after
 // a change (within one tick of the file system's clock) and after the directory has settled.
