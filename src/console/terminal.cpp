@@ -150,8 +150,11 @@ bool UseUtf8Locale() {
     const char* cs = nl_langinfo(CODESET);
     return cs && (strcmp(cs, "UTF-8") == 0 || strcmp(cs, "utf8") == 0);
   };
-  setlocale(LC_ALL, "");
-  // Numbers and string order stay the PC's whatever the user's language.
+  // Only the character set and the system's messages (in error texts) are the user's: the
+  // other categories would be read from disk at every start for nothing. Numbers and string
+  // order stay the PC's whatever the user's language.
+  setlocale(LC_CTYPE, "");
+  setlocale(LC_MESSAGES, "");
   setlocale(LC_NUMERIC, "C");
   setlocale(LC_COLLATE, "C");
   if (isUtf8()) return true;
