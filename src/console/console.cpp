@@ -134,6 +134,12 @@ void Console::PrintLines(const std::vector<std::string>& lines, int first, int n
     const int row = screen_.cursorRow + k;
     if (inRow && row >= 1 && row <= screen_.rows()) {
       const size_t skip = start >= 1 ? static_cast<size_t>(start - 1) : s.size();
+      if (width == 1) {  // a sideways scroll's strip: one cell a row, made in place
+        const unsigned char ch = skip < s.size() ? static_cast<unsigned char>(s[skip]) : ' ';
+        const int high = attr == 255 ? screen_.Attr(row, col) : attr;
+        screen_.SetCell(row, col, MakeCell(ch, high));
+        continue;
+      }
       const int have =
           skip < s.size() ? static_cast<int>(std::min<size_t>(s.size() - skip, width)) : 0;
       static const std::string kBlanks(Screen::kColumns, ' ');

@@ -145,6 +145,22 @@ TEST(ScreenOps, PrintLinesWindowsPadsAndKeepsTheCursor) {
   h.con.Locate(16, 1);
   h.con.PrintLines(lines, 4, 1, 0, 3, 255);
   EXPECT_EQ(ScreenText(h.screen, 16, 1, 3), "   ");
+
+  // A strip one column wide (what a sideways scroll draws): character `start` of each line or a
+  // blank, in the cell's own colours for 255 and in attr's otherwise.
+  h.con.PrintAt("abcdef", 18, 7, 0x4F);
+  h.con.Locate(18, 9);
+  h.con.PrintLines(lines, 1, 6, 3, 1, 255);
+  EXPECT_EQ(ScreenText(h.screen, 18, 7, 11), "abOde");
+  EXPECT_EQ(h.screen.Attr(18, 9), 0x4F);
+  EXPECT_EQ(ScreenText(h.screen, 19, 9, 9), "R");
+  for (int r = 20; r <= 23; ++r) EXPECT_EQ(ScreenText(h.screen, r, 9, 9), r == 21 ? "2" : " ");
+  EXPECT_EQ(h.screen.Attr(19, 9), 0x1E);
+  h.con.Locate(18, 9);
+  h.con.PrintLines(lines, 1, 2, 0, 1, 0x70);
+  EXPECT_EQ(ScreenText(h.screen, 18, 9, 9) + ScreenText(h.screen, 19, 9, 9), "  ");
+  EXPECT_EQ(h.screen.Attr(18, 9), 0x70);
+  EXPECT_EQ(h.screen.Attr(18, 10), 0x4F);
 }
 
 TEST(ScreenOps, PrintRecordsCutsTheBufferIntoRecords) {
