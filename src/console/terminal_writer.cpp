@@ -326,15 +326,25 @@ void TerminalWriter::BeforePenChange(std::string& out) {
   // Terminals differ in whether a restore takes back the line-drawing set: saved only without.
   if (!saveArmed_ || curRow_ < 0 || pendingWrap_ || !penKnown_ || acsOn_) return;
   saveArmed_ = false;
+  if (markSave_) {
+    // Only where the save would go: the same drawing serves with the save and without it.
+    NoteSave();
+    savePos_ = out.size();
+    return;
+  }
   SaveCursor(out);
 }
 
-void TerminalWriter::SaveCursor(std::string& out) {
+void TerminalWriter::NoteSave() {
   saved_ = true;
   savedRow_ = curRow_;
   savedCol_ = curCol_;
   savedPen_ = pen_;
   savedAcs_ = acsOn_;
+}
+
+void TerminalWriter::SaveCursor(std::string& out) {
+  NoteSave();
   out += caps_.sc;
 }
 
@@ -349,16 +359,17 @@ void TerminalWriter::PenPlain(std::string& out) {
 
 // ---------------------------------------------------------------- cursor motion
 
-// The cheapest way from the known cursor position to (row, col); appended to out when out is
-// given. Rewriting the cells in between is one way when they already show what they should.
-int TerminalWriter::MoveCost(int row, int col, std::string* out) {
-  if (curRow_ == row && curCol_ == col && !pendingWrap_) return 0;
+// The cheapest way from the known cursor position to (row, col). Rewriting the cells in between
+// is one way when they already show what they should (see MoveTo).
+TerminalWriter::MovePlan TerminalWriter::PlanMove(int row, int col) const {
+  MovePlan plan;
+  if (curRow_ == row && curCol_ == col && !pendingWrap_) {
+    plan.stay = true;
+    return plan;
+  }
   // The relative way is a vertical and a horizontal part, each one of these; only sizes are
   // compared, and the way chosen is written.
-  enum class Way { kNone, kCud, kCuu, kVpa, kCuf1, kCuf, kBacks, kCub, kCr, kHpa };
   size_t best = cup_.Size(row - 1, col - 1);
-  Way vertBest = Way::kNone, horizBest = Way::kNone;
-  bool relative = false;
   if (curRow_ > 0) {
     // Relative moves stop at a scroll region's or margin's edge: none may cross one.
     const bool region = regionTop_ > 0;
@@ -389,7 +400,8 @@ int TerminalWriter::MoveCost(int row, int col, std::string* out) {
         haveVert = true;
       }
     }
-    if (haveVert) {
+    // No horizontal part can make the move cheaper than the absolute one.
+    if (haveVert && vertSize < best) {
       Way horiz = Way::kNone;
       size_t horizSize = 0;
       bool haveHoriz = col == curCol_;
@@ -413,46 +425,49 @@ int TerminalWriter::MoveCost(int row, int col, std::string* out) {
       }
       if (col != curCol_ && !hpa_.empty()) consider(Way::kHpa, hpa_.Size(col - 1));
       if (haveHoriz && vertSize + horizSize < best) {
-        relative = true;
-        vertBest = vert;
-        horizBest = horiz;
+        plan.relative = true;
+        plan.vert = vert;
+        plan.horiz = horiz;
         best = vertSize + horizSize;
       }
     }
   }
-  if (out) {
-    if (relative) {
-      for (const Way way : {vertBest, horizBest}) {
-        switch (way) {
-          case Way::kNone: break;
-          case Way::kCud: cud_.Append(*out, row - curRow_); break;
-          case Way::kCuu: cuu_.Append(*out, curRow_ - row); break;
-          case Way::kVpa: vpa_.Append(*out, row - 1); break;
-          case Way::kCuf1: *out += caps_.cuf1; break;
-          case Way::kCuf: cuf_.Append(*out, col - curCol_); break;
-          case Way::kBacks:
-            for (int i = col; i < curCol_; ++i) *out += caps_.cub1;
-            break;
-          case Way::kCub: cub_.Append(*out, curCol_ - col); break;
-          case Way::kCr: *out += caps_.cr; break;
-          case Way::kHpa: hpa_.Append(*out, col - 1); break;
-        }
+  plan.cost = static_cast<int>(best);
+  return plan;
+}
+
+void TerminalWriter::EmitMove(const MovePlan& plan, int row, int col, std::string& out) {
+  if (plan.stay) return;
+  if (plan.relative) {
+    for (const Way way : {plan.vert, plan.horiz}) {
+      switch (way) {
+        case Way::kNone: break;
+        case Way::kCud: cud_.Append(out, row - curRow_); break;
+        case Way::kCuu: cuu_.Append(out, curRow_ - row); break;
+        case Way::kVpa: vpa_.Append(out, row - 1); break;
+        case Way::kCuf1: out += caps_.cuf1; break;
+        case Way::kCuf: cuf_.Append(out, col - curCol_); break;
+        case Way::kBacks:
+          for (int i = col; i < curCol_; ++i) out += caps_.cub1;
+          break;
+        case Way::kCub: cub_.Append(out, curCol_ - col); break;
+        case Way::kCr: out += caps_.cr; break;
+        case Way::kHpa: hpa_.Append(out, col - 1); break;
       }
-    } else {
-      cup_.Append(*out, row - 1, col - 1);
     }
-    curRow_ = row;
-    curCol_ = col;
-    pendingWrap_ = false;
+  } else {
+    cup_.Append(out, row - 1, col - 1);
   }
-  return static_cast<int>(best);
+  curRow_ = row;
+  curCol_ = col;
+  pendingWrap_ = false;
 }
 
 void TerminalWriter::MoveTo(int row, int col, std::string& out) {
+  const MovePlan plan = PlanMove(row, col);
   // Moving right over cells that already show what they should: printing them again may be
   // shorter than any motion.
   if (curRow_ == row && col > curCol_ && col - curCol_ <= 8 && penKnown_) {
-    const int cost = MoveCost(row, col, nullptr);
     size_t bytes = 0;
     bool ok = !(MarginsActive() && curCol_ <= marginRight_ && col > marginRight_);
     for (int c = curCol_; ok && c < col; ++c) {
@@ -467,13 +482,13 @@ void TerminalWriter::MoveTo(int row, int col, std::string& out) {
       if (!fits || acs_[GlyphOfKey(k)] != acsOn_) ok = false;
       bytes += glyph_[GlyphOfKey(k)].size();
     }
-    if (ok && bytes < static_cast<size_t>(cost)) {
+    if (ok && bytes < static_cast<size_t>(plan.cost)) {
       for (int c = curCol_; c < col; ++c) out += glyph_[GlyphOfKey(Shown(row, c))];
       curCol_ = col;
       return;
     }
   }
-  MoveCost(row, col, &out);
+  EmitMove(plan, row, col, out);
 }
 
 void TerminalWriter::PutGlyph(int row, int col, Key want, std::string& out) {
@@ -1238,47 +1253,55 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   std::string& direct = direct_;
   direct.clear();
   firstLookKnown_ = false;
+  // Drawn as it comes; where the cursor and colours would be saved at the first change of
+  // colours (to be restored at the end) is marked: nothing the drawing does depends on the
+  // save, so both ways are this one drawing.
+  saveArmed_ = true;
+  markSave_ = true;
+  saved_ = false;
   drawRows(direct, 0);
+  saveArmed_ = false;
+  markSave_ = false;
+  const bool canRestore = saved_;
+  const size_t rowsEnd = direct.size();
   const bool firstKnown = firstLookKnown_;
   const Look first = firstLook_;
   // A frame that ends with the colours its first character needed leaves the next keystroke,
   // which most likely begins alike, without a change of colours: worth a few bytes now.
-  auto Credit = [&](const State& other) -> size_t {
-    return firstKnown && pen_ == first && !(other.pen == first) ? 8 : 0;
+  auto Credit = [&](const Look& otherPen) -> size_t {
+    return firstKnown && pen_ == first && !(otherPen == first) ? 8 : 0;
   };
+  State& afterRows = stateDirect_;
+  SaveScalars(afterRows);
   PutCursor(screen, direct);
-  State& afterDirect = stateDirect_;
-  Save(afterDirect);
-  // Drawn as it comes, the cursor and colours saved at the first change of colours and
-  // restored at the end.
-  {
-    Load(start);
+  if (canRestore) {
+    State& directEnd = stateEnd_;
+    SaveScalars(directEnd);
+    LoadScalars(afterRows);
     std::string& restored = restored_;
-    restored.clear();
-    saveArmed_ = true;
-    saved_ = false;
-    drawRows(restored, 0);
-    saveArmed_ = false;
-    if (saved_) {
-      EndLineDrawing(restored);
-      restored += caps_.rc;
-      AfterRestore(savedRow_, savedCol_, savedPen_, savedAcs_);
-      PutCursor(screen, restored);
-      if (restored.size() <= direct.size() + Credit(afterDirect)) {
-        direct.swap(restored);
-        Save(afterDirect);
-      }
+    restored.assign(direct, 0, savePos_);
+    restored += caps_.sc;
+    restored.append(direct, savePos_, rowsEnd - savePos_);
+    EndLineDrawing(restored);
+    restored += caps_.rc;
+    AfterRestore(savedRow_, savedCol_, savedPen_, savedAcs_);
+    PutCursor(screen, restored);
+    if (restored.size() <= direct.size() + Credit(directEnd.pen)) {
+      direct.swap(restored);
+    } else {
+      LoadScalars(directEnd);
     }
   }
   if (!detour) {
-    Load(afterDirect);
     out += direct;
     return;
   }
+  State& afterDirect = stateDirect_;
+  Save(afterDirect);
   Load(start);
   std::string& around = restored_;
   around.clear();
-  if (goAround(around) && around.size() <= direct.size() + Credit(afterDirect)) {
+  if (goAround(around) && around.size() <= direct.size() + Credit(afterDirect.pen)) {
     out += around;
     return;
   }
@@ -1341,6 +1364,10 @@ void TerminalWriter::Save(State& s) const {
     const Key* row = &shown_[static_cast<size_t>(changed_[i] - 1) * columns_];
     std::copy(row, row + 80, &s.shown[i * 80]);
   }
+  SaveScalars(s);
+}
+
+void TerminalWriter::SaveScalars(State& s) const {
   s.curRow = curRow_;
   s.curCol = curCol_;
   s.pendingWrap = pendingWrap_;
@@ -1360,6 +1387,10 @@ void TerminalWriter::Load(const State& s) {
   for (size_t i = 0; i < changed_.size(); ++i)
     std::copy(&s.shown[i * 80], &s.shown[i * 80] + 80,
               &shown_[static_cast<size_t>(changed_[i] - 1) * columns_]);
+  LoadScalars(s);
+}
+
+void TerminalWriter::LoadScalars(const State& s) {
   curRow_ = s.curRow;
   curCol_ = s.curCol;
   pendingWrap_ = s.pendingWrap;
@@ -1491,34 +1522,13 @@ std::string TerminalCaps::Format(const std::string& cap, int p1, int p2) {
 
 // ---------------------------------------------------------------- parameters
 
-namespace {
-
-size_t DecimalSize(int v) {
+size_t ParamString::LongDecimalSize(int v) {
   if (v < 0) return std::to_string(v).size();
-  if (v < 10) return 1;
-  if (v < 100) return 2;
   if (v < 1000) return 3;
   size_t n = 4;
   for (unsigned u = static_cast<unsigned>(v) / 10000; u != 0; u /= 10) ++n;
   return n;
 }
-
-void AppendDecimal(std::string& out, int v) {
-  if (v < 0) {
-    out += std::to_string(v);
-    return;
-  }
-  char digits[12];
-  int i = sizeof digits;
-  unsigned u = static_cast<unsigned>(v);
-  do {
-    digits[--i] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  out.append(digits + i, sizeof digits - i);
-}
-
-}  // namespace
 
 ParamString::ParamString(const std::string& cap) : cap_(cap) {
   if (cap_.empty()) return;
@@ -1528,10 +1538,11 @@ ParamString::ParamString(const std::string& cap) : cap_(cap) {
   constexpr long kProbe1 = 40000, kProbe2 = 70000;
   const std::string s =
       TerminalCaps::Format(cap_, static_cast<int>(kProbe1), static_cast<int>(kProbe2));
-  Piece piece;
+  std::string text;
+  std::vector<Slot> slots;
   for (size_t i = 0; i < s.size();) {
     if (s[i] < '0' || s[i] > '9') {
-      piece.text += s[i++];
+      text += s[i++];
       continue;
     }
     size_t j = i;
@@ -1541,23 +1552,28 @@ ParamString::ParamString(const std::string& cap) : cap_(cap) {
     if (std::labs(v - kProbe1) <= 9) param = 1;
     if (std::labs(v - kProbe2) <= 9) param = 2;
     if (param == 0) {
-      piece.text.append(s, i, j - i);
+      text.append(s, i, j - i);
     } else {
-      piece.param = param;
-      piece.offset = static_cast<int>(v - (param == 1 ? kProbe1 : kProbe2));
-      pieces_.push_back(piece);
-      piece = Piece();
+      Slot slot;
+      slot.param = static_cast<uint8_t>(param);
+      slot.at = static_cast<uint8_t>(std::min<size_t>(text.size(), 255));
+      slot.offset = static_cast<int16_t>(v - (param == 1 ? kProbe1 : kProbe2));
+      slots.push_back(slot);
     }
     i = j;
   }
-  pieces_.push_back(piece);
-  for (const Piece& p : pieces_) textSize_ += p.text.size();
+  // Numbers of up to 11 characters each (a negative int) must fit the expansion's buffer.
+  if (slots.size() > kMaxNumbers || text.size() + 11 * slots.size() > kMaxExpansion) return;
+  text_ = text;
+  textSize_ = text.size();
+  numbers_ = static_cast<int>(slots.size());
+  std::copy(slots.begin(), slots.end(), slots_);
   compiled_ = true;
   static constexpr int kChecks[][2] = {{0, 0}, {7, 9}, {23, 199}, {99, 100}, {1000, 3}};
   for (const auto& c : kChecks) {
     if (!Matches(c[0], c[1])) {
       compiled_ = false;
-      pieces_.clear();
+      numbers_ = 0;
       return;
     }
   }
@@ -1577,23 +1593,31 @@ const std::string& ParamString::Expanded(int p1, int p2) const {
   return it->second;
 }
 
-size_t ParamString::Size(int p1, int p2) const {
-  if (!compiled_) return Expanded(p1, p2).size();
-  size_t n = textSize_;
-  for (const Piece& piece : pieces_)
-    if (piece.param != 0) n += DecimalSize((piece.param == 1 ? p1 : p2) + piece.offset);
-  return n;
-}
-
 void ParamString::Append(std::string& out, int p1, int p2) const {
   if (!compiled_) {
     out += Expanded(p1, p2);
     return;
   }
-  for (const Piece& piece : pieces_) {
-    out += piece.text;
-    if (piece.param != 0) AppendDecimal(out, (piece.param == 1 ? p1 : p2) + piece.offset);
+  // Put together in place and appended at once: moves are appended many times a frame. The
+  // pieces are a few characters each, copied one by one.
+  char buf[kMaxExpansion];
+  const char* text = text_.data();
+  size_t n = 0, from = 0;
+  for (int i = 0; i < numbers_; ++i) {
+    for (const size_t at = slots_[i].at; from < at;) buf[n++] = text[from++];
+    const int v = Number(i, p1, p2);
+    if (v >= 0 && v < 10) {
+      buf[n++] = static_cast<char>('0' + v);
+    } else if (v >= 10 && v < 100) {
+      buf[n++] = static_cast<char>('0' + v / 10);
+      buf[n++] = static_cast<char>('0' + v % 10);
+    } else {
+      const std::string d = std::to_string(v);
+      for (const char c : d) buf[n++] = c;
+    }
   }
+  while (from < textSize_) buf[n++] = text[from++];
+  out.append(buf, n);
 }
 
 }  // namespace tessaly

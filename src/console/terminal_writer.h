@@ -49,23 +49,42 @@ class ParamString {
 
   bool empty() const { return cap_.empty(); }
   // The expansion's length, and the expansion appended to out.
-  size_t Size(int p1, int p2 = 0) const;
+  size_t Size(int p1, int p2 = 0) const {
+    if (!compiled_) return Expanded(p1, p2).size();
+    size_t n = textSize_;
+    for (int i = 0; i < numbers_; ++i) n += DecimalSize(Number(i, p1, p2));
+    return n;
+  }
   void Append(std::string& out, int p1, int p2 = 0) const;
   // Whether the expansion is done here (for tests).
   bool Compiled() const { return compiled_; }
 
  private:
-  struct Piece {
-    std::string text;  // literal text before the number
-    int param = 0;     // 1 or 2; 0: the text alone (the last piece)
-    int offset = 0;    // added to the parameter (%i)
+  // At most this many numbers, and this long an expansion, are expanded here.
+  static constexpr int kMaxNumbers = 4;
+  static constexpr size_t kMaxExpansion = 96;
+  struct Slot {
+    uint8_t param = 0;   // 1 or 2
+    uint8_t at = 0;      // where in text_ the number goes
+    int16_t offset = 0;  // added to the parameter (%i)
   };
+  static size_t DecimalSize(int v) {
+    if (v >= 0 && v < 10) return 1;
+    if (v >= 0 && v < 100) return 2;
+    return LongDecimalSize(v);
+  }
+  static size_t LongDecimalSize(int v);
+  int Number(int i, int p1, int p2) const {
+    return (slots_[i].param == 1 ? p1 : p2) + slots_[i].offset;
+  }
   bool Matches(int p1, int p2) const;
   const std::string& Expanded(int p1, int p2) const;
   std::string cap_;
   bool compiled_ = false;
-  std::vector<Piece> pieces_;
-  size_t textSize_ = 0;                                         // the pieces' text together
+  std::string text_;  // the expansion's text without its numbers
+  size_t textSize_ = 0;
+  int numbers_ = 0;
+  Slot slots_[kMaxNumbers];
   mutable std::unordered_map<uint64_t, std::string> expanded_;  // terminfo's, where not compiled
 };
 
@@ -154,6 +173,9 @@ class TerminalWriter {
   };
   void Save(State& s) const;
   void Load(const State& s);
+  // The same without the cells (for ways of ending a frame, which write none).
+  void SaveScalars(State& s) const;
+  void LoadScalars(const State& s);
   // What the terminal holds after restore cursor: the position, colours and character set of
   // the save.
   void AfterRestore(int row, int col, const Look& pen, bool acs);
@@ -181,9 +203,18 @@ class TerminalWriter {
   void Sgr0(std::string& out);
   void BeforePenChange(std::string& out);
   void SaveCursor(std::string& out);  // sc, and what a restore will bring back
+  void NoteSave();                    // what a restore will bring back
   void EndLineDrawing(std::string& out);
   void MoveTo(int row, int col, std::string& out);
-  int MoveCost(int row, int col, std::string* out);
+  enum class Way : uint8_t { kNone, kCud, kCuu, kVpa, kCuf1, kCuf, kBacks, kCub, kCr, kHpa };
+  struct MovePlan {
+    bool stay = false;  // the cursor is there
+    bool relative = false;
+    Way vert = Way::kNone, horiz = Way::kNone;
+    int cost = 0;
+  };
+  MovePlan PlanMove(int row, int col) const;
+  void EmitMove(const MovePlan& plan, int row, int col, std::string& out);
   void PutGlyph(int row, int col, Key want, std::string& out);
   void SetRegion(int top, int bottom, std::string& out);
   void SetMargins(int left, int right, std::string& out);
@@ -254,6 +285,8 @@ class TerminalWriter {
   bool sgr0EndsAcs_ = false;
   // The cursor save at the first change of colours (see BeforePenChange).
   bool saveArmed_ = false, saved_ = false;
+  bool markSave_ = false;  // armed, the save is only noted, with where in the output it goes
+  size_t savePos_ = 0;
   int savedRow_ = 0, savedCol_ = 0;
   Look savedPen_;
   bool savedAcs_ = false;
@@ -268,7 +301,7 @@ class TerminalWriter {
   std::vector<int> changed_;  // the rows a frame draws
   std::vector<int> rowFrom_;  // and where each first differed (0-based)
   std::vector<uint8_t> look_;
-  State stateStart_, stateDirect_;
+  State stateStart_, stateDirect_, stateEnd_;
   std::string direct_, restored_;
   struct ShiftMemo {
     unsigned frame = 0;
