@@ -60,6 +60,8 @@ def make_script(path):
 # With --cpus A,B the driver runs on CPU A and the editor on CPU B, each alone there, so that
 # times per key are not the scheduler's.
 PROGRAM_CPU = None
+# With --spin the driver waits for output by spinning instead of sleeping in select().
+SPIN = False
 
 
 class Session:
@@ -74,14 +76,28 @@ class Session:
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.start = time.perf_counter()
 
+    def wait_readable(self, timeout_s):
+        if not SPIN:
+            r, _, _ = select.select([self.fd], [], [], timeout_s)
+            return bool(r)
+        # Spinning: the driver is never asleep when a byte comes, so the time to the last byte
+        # holds no wake-up of the driver's own CPU (which a program that writes a first few
+        # bytes early would otherwise have paid for it, ahead of its last ones).
+        end = time.perf_counter() + timeout_s
+        while True:
+            r, _, _ = select.select([self.fd], [], [], 0)
+            if r:
+                return True
+            if time.perf_counter() >= end:
+                return False
+
     def read_until_quiet(self, quiet_ms, limit_s=5.0):
         """Reads until no byte arrived for quiet_ms. Returns (bytes, time of last byte)."""
         total = 0
         last = None
         deadline = time.perf_counter() + limit_s
         while time.perf_counter() < deadline:
-            r, _, _ = select.select([self.fd], [], [], quiet_ms / 1000.0)
-            if not r:
+            if not self.wait_readable(quiet_ms / 1000.0):
                 break
             try:
                 data = os.read(self.fd, 65536)
@@ -149,6 +165,29 @@ class Session:
         return usage
 
 
+def key_plan():
+    """The run's keys in order, each with the scenario it is measured for (None: a key that
+    only gets the cursor where a scenario starts)."""
+    # Typing at the end of lines 2..4 (51..53 characters long): 20 characters inside the
+    # window, then on past column 78, where every character shifts the window sideways.
+    for line in range(3):
+        yield None, KEYS["down"]
+        yield None, b"\x1b[F"  # End
+        for i in range(45):
+            label = "typing_inside" if i < 20 else "typing_shifting" if i >= 28 else None
+            yield label, bytes([ord("a") + (i % 26)])
+    for _ in range(3):
+        yield None, KEYS["up"]
+    yield None, KEYS["home"]
+    for i in range(200):
+        yield ("right_inside" if i < 70 else "right_shifting" if i >= 80 else None), KEYS["right"]
+    yield None, KEYS["home"]
+    for _ in range(300):
+        yield "down_scrolling", KEYS["down"]
+    for _ in range(60):
+        yield "pgdn", KEYS["pgdn"]
+
+
 def run(name, argv, cwd, quit_seq, term):
     env = dict(os.environ, TERM=term, LANG="C.UTF-8", LC_ALL="C.UTF-8")
     s = Session(argv, cwd, env, margins=term.startswith("xterm"))
@@ -156,30 +195,11 @@ def run(name, argv, cwd, quit_seq, term):
     startup_ms = (last - s.start) * 1000.0 if last else 0.0
     res = {"startup_ms": startup_ms, "startup_bytes": n}
     res["idle_cpu_ms_per_s"] = s.idle_cpu(3.0)
-    scen = {}
-    # Typing at the end of lines 2..4 (51..53 characters long): 20 characters inside the
-    # window, then on past column 78, where every character shifts the window sideways.
-    inside, shifting = [], []
-    for line in range(3):
-        s.key(KEYS["down"])
-        s.key(b"\x1b[F")  # End
-        for i in range(45):
-            r = s.key(bytes([ord("a") + (i % 26)]))
-            if i < 20:
-                inside.append(r)
-            elif i >= 28:
-                shifting.append(r)
-    scen["typing_inside"] = inside
-    scen["typing_shifting"] = shifting
-    for _ in range(3):
-        s.key(KEYS["up"])
-    s.key(KEYS["home"])
-    rights = [s.key(KEYS["right"]) for _ in range(200)]
-    scen["right_inside"] = rights[:70]
-    scen["right_shifting"] = rights[80:]
-    s.key(KEYS["home"])
-    scen["down_scrolling"] = [s.key(KEYS["down"]) for _ in range(300)]
-    scen["pgdn"] = [s.key(KEYS["pgdn"]) for _ in range(60)]
+    scen = {k: [] for k in SCENARIOS}
+    for label, seq in key_plan():
+        r = s.key(seq)
+        if label:
+            scen[label].append(r)
     usage = s.finish(quit_seq)
     for k, v in scen.items():
         b = [x[0] for x in v]
@@ -209,7 +229,12 @@ def main():
     ap.add_argument("--no-peers", action="store_true")
     ap.add_argument("--json")
     ap.add_argument("--cpus", help="A,B: the driver on CPU A, the editors on CPU B")
+    ap.add_argument("--spin", action="store_true",
+                    help="wait for output spinning, so the driver's own wake-up counts for none")
     a = ap.parse_args()
+    if a.spin:
+        global SPIN
+        SPIN = True
     if a.cpus:
         global PROGRAM_CPU
         driver, PROGRAM_CPU = (int(x) for x in a.cpus.split(","))
