@@ -349,7 +349,10 @@ void TerminalBackend::ShowTooSmallNotice() {
 
 void TerminalBackend::Present(Screen& screen) {
   if (suspended_ || restored_) return;
-  HandleSignals();
+  // A signal sets its flag before it writes to the pipe: with no flag set there is nothing to
+  // handle, and a byte on its way is seen by the next look at the input.
+  const SignalBlock& sb = impl_->signals;
+  if (sb.resized || sb.stopAsked || sb.continued) HandleSignals();
   Impl& m = *impl_;
   if (screen.rows() != m.config.rows) {
     // The text mode changed (25 rows for the help viewer): the size needed changes with it.
@@ -433,11 +436,19 @@ void TerminalBackend::HandleSignals() {
   }
 }
 
-void TerminalBackend::ReadAvailable(int timeoutMs) {
+void TerminalBackend::LookForInput() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  const int64_t tick = static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  if (tick == emptyLookTick_) return;
+  emptyLookTick_ = ReadAvailable(0) ? -1 : tick;
+}
+
+bool TerminalBackend::ReadAvailable(int timeoutMs) {
   Impl& m = *impl_;
   pollfd fds[2] = {{m.config.inFd, POLLIN, 0}, {m.pipe[0], POLLIN, 0}};
   const int n = poll(fds, m.pipe[0] >= 0 ? 2 : 1, timeoutMs);
-  if (n <= 0) return;
+  if (n <= 0) return false;
   if (fds[1].revents) HandleSignals();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
     char buf[4096];
@@ -450,6 +461,7 @@ void TerminalBackend::ReadAvailable(int timeoutMs) {
       m.closed = true;
     }
   }
+  return true;
 }
 
 // Looks for the terminal's answer about margins among the bytes read; the decoder drops the
@@ -517,7 +529,7 @@ bool TerminalBackend::NextEvent(InputEvent& ev) {
   // The clock is read only for bytes held back: an empty decoder has nothing to settle.
   bool got = decoder_.HasPendingBytes() && decoder_.Next(ev, NowMs());
   if (!got) {
-    ReadAvailable(0);
+    LookForInput();
     if (TerminationRequested()) throw InputClosed();
     got = decoder_.HasPendingBytes() && decoder_.Next(ev, NowMs());
   }
@@ -527,7 +539,7 @@ bool TerminalBackend::NextEvent(InputEvent& ev) {
     if (ev.kind == InputEvent::Kind::Key || ev.kind == InputEvent::Kind::Paste) RefusalBell();
     got = decoder_.Next(ev, NowMs());
     if (!got) {
-      ReadAvailable(0);
+      LookForInput();
       if (TerminationRequested()) throw InputClosed();
       got = decoder_.Next(ev, NowMs());
     }

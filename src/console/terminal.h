@@ -75,7 +75,11 @@ class TerminalBackend : public Display, public InputSource {
  private:
   struct Impl;
   explicit TerminalBackend(std::unique_ptr<Impl> impl);
-  void ReadAvailable(int timeoutMs);
+  // Reads what the terminal has (waiting up to timeoutMs); false when nothing came.
+  bool ReadAvailable(int timeoutMs);
+  // A look at the terminal without waiting, at most once a tick of the coarse clock while the
+  // looks find nothing: a key's handling asks several times before its frame goes out.
+  void LookForInput();
   // Acts on the signals noted by the handlers: a resize, a stop (SIGTSTP) and a continue.
   void HandleSignals();
   // The terminal's normal modes back (mouse off, main screen, the settings from before the
@@ -98,6 +102,7 @@ class TerminalBackend : public Display, public InputSource {
   // Rings for input that was refused or dropped, once a second at most.
   void RefusalBell();
   int64_t lastRefusalBellMs_ = -1;
+  int64_t emptyLookTick_ = -1;  // the coarse clock's tick of the last look that found nothing
 };
 
 // Sets the terminal up, builds the screen and the console on it, runs body, and gives the
