@@ -455,20 +455,36 @@ void Console::NotePoll(bool foundSomething) {
 }
 
 void Console::Idle() {
+  IdleStep();
+}
+
+bool Console::IdleStep() {
   ++emptyPolls_;
-  if (emptyPolls_ < 2) return;
+  if (emptyPolls_ < 2) return false;
   Flush();
   // Mouse reports already read and held back until looked at are not a reason to wait for the
   // terminal. Queued keys are no reason not to: a poll comes here with keys waiting only when it
   // looked at the mouse alone (a drag, a held button), and then it waits for the mouse.
-  if (emptyPolls_ >= 3 && pending_.empty()) {
-    int ms = InputSource::kForever;
-    if (wakeTick_ >= 0) {
-      ms = static_cast<int>(std::clamp<int64_t>(TickToMs(wakeTick_) - input_.NowMs(), 1, 60000));
-      wakeTick_ = -1;
-    }
-    input_.WaitForInput(ms);
+  if (emptyPolls_ < 3 || !pending_.empty()) return false;
+  int ms = InputSource::kForever;
+  if (wakeTick_ >= 0) {
+    ms = static_cast<int>(std::clamp<int64_t>(TickToMs(wakeTick_) - input_.NowMs(), 1, 60000));
+    wakeTick_ = -1;
   }
+  input_.WaitForInput(ms);
+  return true;
+}
+
+bool Console::KeyWaiting(int kinds) {
+  PumpInput();
+  DropUnwanted(kinds);
+  if (!keys_.empty()) return true;
+  // What ended an idle wait is taken at once: a key that came is this poll's, not the next
+  // one's. With a mouse change not yet looked at, the next look at the mouse comes first.
+  if (!IdleStep() || mouseUnobserved_) return false;
+  PumpInput();
+  DropUnwanted(kinds);
+  return !keys_.empty();
 }
 
 void Console::DiscardKeys() {
@@ -498,12 +514,7 @@ void Console::DropUnwanted(int kinds) {
 }
 
 std::string Console::PollKey(int kinds) {
-  PumpInput();
-  DropUnwanted(kinds);
-  if (keys_.empty()) {
-    NotePoll(false);
-    return "";
-  }
+  if (!KeyWaiting(kinds)) return "";
   QueuedKey k = std::move(keys_.front());
   keys_.pop_front();
   lastShift_ = k.shift;
@@ -523,12 +534,7 @@ bool Console::TakeQueuedKey(const std::string& key) {
 }
 
 int Console::PeekKey(int kinds) {
-  PumpInput();
-  DropUnwanted(kinds);
-  if (keys_.empty()) {
-    NotePoll(false);
-    return 0;
-  }
+  if (!KeyWaiting(kinds)) return 0;
   return KeyCodeOf(keys_.front().key);
 }
 

@@ -187,6 +187,10 @@ class Console {
   void PumpInput();
   void DiscardKeys();
   void NotePoll(bool foundSomething);
+  // Idle's step; true when it waited for input.
+  bool IdleStep();
+  // Pumps the input; true when a key of kinds is queued. An empty look counts as an idle poll.
+  bool KeyWaiting(int kinds);
   void ApplyMouse(const InputEvent& ev);
   void ObserveMouse();
   int MouseX() const;

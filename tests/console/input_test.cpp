@@ -127,6 +127,23 @@ TEST(Keyboard, PollingLoopsBlockInsteadOfSpinning) {
   EXPECT_GT(h.io.presents(), 0);  // and the screen was shown before waiting
 }
 
+// The poll that waits answers with what ended the wait: the caller does not go round its loop
+// once more for a key that is already here.
+TEST(Keyboard, APollThatWaitsReturnsTheKeyThatEndedTheWait) {
+  HeadlessConsole h;
+  h.io.Wait(10).Key("k").Wait(10).Key("j");
+  EXPECT_EQ(h.con.PollKey(), "");
+  EXPECT_EQ(h.con.PollKey(), "");  // shows the screen
+  EXPECT_EQ(h.io.waits(), 0);
+  EXPECT_EQ(h.con.PollKey(), "k");
+  EXPECT_EQ(h.io.waits(), 1);
+  EXPECT_EQ(h.con.PeekKey(), 0);
+  EXPECT_EQ(h.con.PeekKey(), 0);
+  EXPECT_EQ(h.con.PeekKey(), 'j');
+  EXPECT_EQ(h.io.waits(), 2);
+  EXPECT_EQ(h.con.PollKey(), "j");
+}
+
 // Mouse reports the program never looks at must not hold up the keys behind them.
 TEST(Keyboard, UnobservedMouseReportsDoNotDelayKeys) {
   HeadlessConsole h;
