@@ -38,15 +38,20 @@ Console::Console(Screen& screen, Display& display, InputSource& input, ConsoleOp
 
 namespace {
 
-// Cells for n bytes: in the colours of attr, or (255) in those the cells have now.
-void ToCells(uint16_t* cells, const unsigned char* from, int n, int attr, const uint16_t* now) {
+// Cells for n bytes: in the colours of attr, or (255) in those the cells have now. Eight cells a
+// step, which the compiler does as one vector operation: it may, for cells overlap neither the
+// bytes nor the cells they are made from.
+void ToCells(uint16_t* __restrict cells, const unsigned char* __restrict from, int n, int attr,
+             const uint16_t* __restrict now) {
+  int k = 0;
   if (attr == 255) {
-    for (int k = 0; k < n; ++k) cells[k] = static_cast<uint16_t>((now[k] & 0xFF00) | from[k]);
+    for (; k + 8 <= n; k += 8)
+      for (int j = 0; j < 8; ++j)
+        cells[k + j] = static_cast<uint16_t>((now[k + j] & 0xFF00) | from[k + j]);
+    for (; k < n; ++k) cells[k] = static_cast<uint16_t>((now[k] & 0xFF00) | from[k]);
     return;
   }
   const uint16_t high = static_cast<uint16_t>((attr & 0xFF) << 8);
-  // Eight cells a step, which the compiler can do as one vector operation.
-  int k = 0;
   for (; k + 8 <= n; k += 8)
     for (int j = 0; j < 8; ++j) cells[k + j] = static_cast<uint16_t>(high | from[k + j]);
   for (; k < n; ++k) cells[k] = static_cast<uint16_t>(high | from[k]);
@@ -54,7 +59,7 @@ void ToCells(uint16_t* cells, const unsigned char* from, int n, int attr, const 
 
 }  // namespace
 
-void Console::WriteChars(const std::string& s, int row, int col, int attr) {
+void Console::WriteChars(std::string_view s, int row, int col, int attr) {
   const long total = static_cast<long>(screen_.rows()) * Screen::kColumns;
   long index = static_cast<long>(row - 1) * Screen::kColumns + (col - 1);
   size_t i = 0;
@@ -76,7 +81,7 @@ void Console::WriteChars(const std::string& s, int row, int col, int attr) {
   }
 }
 
-void Console::PrintAt(const std::string& s, int row, int col, int attr) {
+void Console::PrintAt(std::string_view s, int row, int col, int attr) {
   WriteChars(s, row, col, attr);
 }
 

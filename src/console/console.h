@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/backend.h"
@@ -52,7 +53,7 @@ class Console {
   Display& display() { return display_; }
 
   // ---- Writing text ----
-  void PrintAt(const std::string& s, int row, int col, int attr);
+  void PrintAt(std::string_view s, int row, int col, int attr);
   void PrintHere(const std::string& s, int attr);
   void PrintHere0(const std::string& s, int attr);
   // kind: 1 mono memory, 2 colour with retrace wait, 3 colour; -t maps from monitor type t.
@@ -180,7 +181,7 @@ class Console {
     PastedText paste;  // the text of a paste key
   };
   void DropUnwanted(int kinds);
-  void WriteChars(const std::string& s, int row, int col, int attr);
+  void WriteChars(std::string_view s, int row, int col, int attr);
   // Rows r1..r2 of columns c1..c2 take the cells of the row `by` rows further down (up for a
   // negative by); rows with none there become blanks of their own colours.
   void ShiftRows(int r1, int c1, int r2, int c2, int by);

@@ -141,6 +141,7 @@ void Editor::Initialise(EditorState& st) {
     rulerText_[i] = static_cast<char>('0' + (i % 100) / 10);
     rulerText_[i + 5] = static_cast<char>(197);
   }
+  rulerText_.append(Screen::kColumns, ' ');
 
   con_.Locate(Console::kKeep, Console::kKeep, 0, 11, 12);
   screenRows_ = con_.Rows();
@@ -210,11 +211,10 @@ void Editor::DeriveColours(const EditorState& st) {
   markColour_ = tc == 112 ? 7 : 112;
 }
 
-std::string Editor::RulerSegment(int firstColumn, int width) const {
-  std::string s;
-  if (firstColumn < kRulerLength) s = rulerText_.substr(firstColumn, width);
-  s.resize(width, ' ');
-  return s;
+std::string_view Editor::RulerSegment(int firstColumn, int width) const {
+  // The ruler's text ends in a row's worth of blanks: every segment is a part of it.
+  const size_t from = std::min<size_t>(static_cast<size_t>(firstColumn), kRulerLength);
+  return std::string_view(rulerText_).substr(from, std::clamp(width, 0, Screen::kColumns));
 }
 
 void Editor::DrawFrame(const ScriptLines& lines, const EditorState& st) {
@@ -232,7 +232,7 @@ void Editor::DrawFrame(const ScriptLines& lines, const EditorState& st) {
   con_.PrintAt("\x12", T - 1, L + W, frameColour_);
   for (int i = 0; i < H; ++i) {
     con_.PrintAt("\xB3", T + i, L - 1, frameColour_);
-    con_.PrintAt(std::string(1, kBarChar), T + i, L + W, kRulerAttr);
+    con_.PrintAt(std::string_view(&kBarChar, 1), T + i, L + W, kRulerAttr);
   }
   con_.Locate(T, L);
   con_.PrintLines(lines, st.topLine, H, st.firstColumn, W, st.textColour & 0xFF);
@@ -275,16 +275,16 @@ void Editor::UpdateStatus(const EditorState& st) {
           std::min<int32_t>(static_cast<int32_t>(st.cursorLine) * (H - 3) / st.lastLine, H - 3));
     }
     p = std::max(p, 0);
-    con_.PrintAt(std::string(1, kBarChar), T + vMarker_ + 1, L + W, kRulerAttr);
-    con_.PrintAt(std::string(1, kMarkerChar), T + p + 1, L + W, kRulerAttr);
+    con_.PrintAt(std::string_view(&kBarChar, 1), T + vMarker_ + 1, L + W, kRulerAttr);
+    con_.PrintAt(std::string_view(&kMarkerChar, 1), T + p + 1, L + W, kRulerAttr);
     vMarker_ = p;
     shownLine_ = st.cursorLine;
   }
   if (column) {
     con_.PrintAt(RightAligned(st.cursorColumn, 3), T + H, L + 5, kNumberAttr);
     int p = std::max(0, std::min((W - 10) * st.cursorColumn / 256, W - 11));
-    con_.PrintAt(std::string(1, kBarChar), T + H, L + hMarker_ + 9, kRulerAttr);
-    con_.PrintAt(std::string(1, kMarkerChar), T + H, L + p + 9, kRulerAttr);
+    con_.PrintAt(std::string_view(&kBarChar, 1), T + H, L + hMarker_ + 9, kRulerAttr);
+    con_.PrintAt(std::string_view(&kMarkerChar, 1), T + H, L + p + 9, kRulerAttr);
     hMarker_ = p;
     shownColumn_ = st.cursorColumn;
   }

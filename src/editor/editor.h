@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -110,7 +111,7 @@ class Editor {
   void PlaceCursor(const EditorState& st);
   void SetCursorShape();
   void ViewGuard(EditorState& st);
-  std::string RulerSegment(int firstColumn, int width) const;
+  std::string_view RulerSegment(int firstColumn, int width) const;
   int CursorRow(const EditorState& st) const { return st.screenTop + st.cursorLine - st.topLine; }
 
   // The key step.
@@ -182,7 +183,8 @@ class Editor {
   bool lastTypedBlank_ = false;  // the last character typed was a blank: a new word follows
   bool initialised_ = false;
 
-  std::string rulerText_;  // 260 characters, position p above line column p - 1
+  // 260 characters, position p above line column p - 1, then a row's worth of blanks
+  std::string rulerText_;
   int workingInsertMode_ = 1;
   int frameColour_ = 11, markColour_ = 112;
   int shownLine_ = 0, shownColumn_ = 0;  // status numbers last written

@@ -56,6 +56,27 @@ TEST(EditorDisplay, RulerFollowsTheHorizontalScroll) {
   EXPECT_EQ(r.h.screen.Char(3, 78), '0');
 }
 
+// The ruler has 260 positions; a window past them shows blanks in the ruler's colours.
+TEST(EditorDisplay, RulerEndsInBlanks) {
+  for (const int length : {300, 400}) {
+    EditorRig r;
+    r.Load({std::string(length, 'a')});
+    r.Start();
+    r.Ext(scan::End);
+    const int first = r.st.firstColumn;
+    ASSERT_GT(first + 77, 260) << length;
+    for (int col = 2; col <= 79; ++col) {
+      const int position = first + col - 2;
+      const int want = position >= 260      ? ' '
+                       : position % 10 == 0 ? '0' + position % 100 / 10
+                       : position % 10 == 5 ? 197
+                                            : 194;
+      EXPECT_EQ(r.h.screen.Char(3, col), want) << length << " " << col;
+      EXPECT_EQ(r.h.screen.Attr(3, col), 112) << length << " " << col;
+    }
+  }
+}
+
 TEST(EditorDisplay, TypingPastTheRightEdgeShowsWhatAFreshDrawShows) {
   std::vector<std::string> text;
   for (int i = 0; i < 30; ++i)
