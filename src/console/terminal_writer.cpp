@@ -942,11 +942,33 @@ long TerminalWriter::RowShiftGain(const Key* want, int r, int left, int right, i
   const Key* w = &want[(r - 1) * 80];
   const Key* shown = &Shown(r, 1);
   const int c1 = std::max(left, left - k), c2 = std::min(right, right - k);
+  auto weight = [&](int c) { return static_cast<long>(weight_[GlyphOfKey(w[c - 1])]); };
   long g = 0;
-  for (int c = left; c <= right; ++c)
-    g -= shown[c - 1] == w[c - 1] ? weight_[GlyphOfKey(w[c - 1])] : 0;
-  for (int c = c1; c <= c2; ++c)
-    g += shown[c - 1 + k] == w[c - 1] ? weight_[GlyphOfKey(w[c - 1])] : 0;
+  if (c1 > c2) {
+    for (int c = left; c <= right; ++c) g -= shown[c - 1] == w[c - 1] ? weight(c) : 0;
+    return g;
+  }
+  // Outside what the shift brings along only what matches now counts, against it.
+  for (int c = left; c < c1; ++c) g -= shown[c - 1] == w[c - 1] ? weight(c) : 0;
+  for (int c = c2 + 1; c <= right; ++c) g -= shown[c - 1] == w[c - 1] ? weight(c) : 0;
+  // Inside, a cell that matches both shifted and not (or neither) counts nothing: most do, in
+  // a row of one character repeated (a ruler, blanks), so only the lanes that differ are seen.
+  int c = c1;
+#if defined(__SSE2__)
+  for (; c + 7 <= c2; c += 8) {
+    const uint32_t after = SameLanes<Key>(shown + c - 1 + k, w + c - 1);
+    const uint32_t now = SameLanes<Key>(shown + c - 1, w + c - 1);
+    for (uint32_t d = after ^ now; d != 0;) {
+      const int lane = __builtin_ctz(d) / 4;
+      g += (after >> (lane * 4)) & 1 ? weight(c + lane) : -weight(c + lane);
+      d &= ~(0xFu << (lane * 4));
+    }
+  }
+#endif
+  for (; c <= c2; ++c) {
+    g += shown[c - 1 + k] == w[c - 1] ? weight(c) : 0;
+    g -= shown[c - 1] == w[c - 1] ? weight(c) : 0;
+  }
   return g;
 }
 
