@@ -322,6 +322,38 @@ void Console::ScrollRectRight(int r1, int c1, int r2, int c2, int n, int) {
   for (int r = r1; r <= r2; ++r) screen_.ShiftCells(r, c1, w, -n);
 }
 
+void Console::ScrollLinesSideways(const std::vector<std::string>& lines, int first, int start,
+                                  int r1, int c1, int r2, int c2, int n) {
+  const int w = c2 - c1 + 1, m = n < 0 ? -n : n;
+  const int freed = n > 0 ? c2 - m + 1 : c1;  // the first column that comes free
+  if (n == 0 || r1 < 1 || c1 < 1 || r2 > screen_.rows() || c2 > Screen::kColumns || r1 > r2 ||
+      m >= w) {
+    // Clipped, or nothing left to move: as the two calls it stands for.
+    if (n > 0) ScrollRectLeft(r1, c1, r2, c2, n);
+    if (n < 0) ScrollRectRight(r1, c1, r2, c2, m);
+    const int row = screen_.cursorRow, col = screen_.cursorCol;
+    Locate(r1, freed);
+    PrintLines(lines, first, r2 - r1 + 1, start, m, 255);
+    Locate(row, col);
+    return;
+  }
+  screen_.NoteMove({r1, c1, r2, c2, 0, n});
+  static const std::string kEmpty;
+  for (int r = r1; r <= r2; ++r) {
+    screen_.ShiftCells(r, c1, w, n);
+    const long i = static_cast<long>(first) + (r - r1);
+    const std::string& s = (i >= 0 && static_cast<size_t>(i) < lines.size()) ? lines[i] : kEmpty;
+    // The places left behind are blanks in their own colours now: the line's characters go in.
+    const size_t skip = start >= 1 ? static_cast<size_t>(start - 1) : s.size();
+    for (int k = 0; k < m; ++k) {
+      const size_t at = skip + static_cast<size_t>(k);
+      if (at >= s.size()) break;
+      screen_.SetCell(r, freed + k,
+                      MakeCell(static_cast<unsigned char>(s[at]), screen_.Attr(r, freed + k)));
+    }
+  }
+}
+
 // ---------------------------------------------------------------- state and colours
 
 bool Console::IsColour() const {

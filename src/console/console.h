@@ -85,6 +85,11 @@ class Console {
   void ScrollRectDown(int r1, int c1, int r2, int c2, int n, int page = -1);
   void ScrollRectLeft(int r1, int c1, int r2, int c2, int n, int page = -1);
   void ScrollRectRight(int r1, int c1, int r2, int c2, int n, int page = -1);
+  // ScrollRectLeft (n > 0) or ScrollRectRight (n < 0) of the rectangle, with the columns that
+  // came free written as PrintLines would, in the cells' own colours: row r1 + k shows element
+  // first + k of lines from character `start` on. One pass over the rows; the cursor stays.
+  void ScrollLinesSideways(const std::vector<std::string>& lines, int first, int start, int r1,
+                           int c1, int r2, int c2, int n);
 
   // ---- State and colours ----
   int MonitorType() const { return options_.monitorType; }

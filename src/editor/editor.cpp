@@ -419,22 +419,27 @@ void Editor::ScrollWindow(const ScriptLines& lines, const EditorState& st, Scrol
     return;
   }
   con_.HideMouse();
-  switch (way) {
-    case Scroll::Down: con_.ScrollRectDown(T, L, T + H - 1, L + W - 1, d); break;
-    case Scroll::Up: con_.ScrollRectUp(T, L, T + H - 1, L + W - 1, d); break;
-    case Scroll::Right: con_.ScrollRectRight(T, L, T + H - 1, L + W - 1, d); break;
-    case Scroll::Left: con_.ScrollRectLeft(T, L, T + H - 1, L + W - 1, d); break;
-  }
   // The strip the text left behind: the bottom rows when it moved up, the right-hand columns
   // when it moved left, else the top rows or the left-hand columns.
   const int row = way == Scroll::Up ? T + H - d : T;
   const int col = way == Scroll::Left ? L + W - d : L;
-  // Lines that come in at the top take the text colour; elsewhere only the characters are
+  con_.Locate(row, col, 0);
+  if (!vertical) {
+    // Only the characters come in; the cells keep their colours.
+    con_.ScrollLinesSideways(lines, st.topLine, st.firstColumn + col - L, T, L, T + H - 1,
+                             L + W - 1, way == Scroll::Left ? d : -d);
+    con_.ShowMouse();
+    return;
+  }
+  if (way == Scroll::Down) {
+    con_.ScrollRectDown(T, L, T + H - 1, L + W - 1, d);
+  } else {
+    con_.ScrollRectUp(T, L, T + H - 1, L + W - 1, d);
+  }
+  // Lines that come in at the top take the text colour; at the bottom only the characters are
   // written and the cells keep their colours.
   const int attr = way == Scroll::Down ? st.textColour & 0xFF : 255;
-  con_.Locate(row, col, 0);
-  con_.PrintLines(lines, st.topLine + row - T, vertical ? d : H, st.firstColumn + col - L,
-                  vertical ? W : d, attr);
+  con_.PrintLines(lines, st.topLine + row - T, d, st.firstColumn, W, attr);
   con_.ShowMouse();
 }
 

@@ -494,3 +494,66 @@ TEST(ScreenOps, OnlyRowsWhoseCellsChangedAreMarked) {
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// A sideways scroll with its strip drawn in one pass leaves what the scroll followed by
+// PrintLines leaves: the cells, the rows marked as changed, the moves recorded and the cursor.
+TEST(ScreenOps, ScrollLinesSidewaysIsTheScrollAndItsStrip) {
+  const std::vector<std::string> lines = {"", "abcdefghij", "", "  x", "aaaaaaaaaa", "0123"};
+  struct Case {
+    const char* what;
+    int first, start, r1, c1, r2, c2, n;
+  };
+  const Case cases[] = {
+      {"one column left", 1, 9, 2, 3, 6, 10, 1},
+      {"one column right", 1, 2, 2, 3, 6, 10, -1},
+      {"three columns left, past some lines' ends", 1, 3, 2, 3, 6, 10, 3},
+      {"two columns right from before the lines", 0, 0, 3, 2, 5, 9, -2},
+      {"lines past the array's end", 4, 5, 2, 3, 6, 10, 1},
+      {"as wide as the rectangle", 1, 1, 2, 3, 6, 6, 4},
+      {"wider than the rectangle", 1, 1, 2, 3, 6, 6, -7},
+      {"clipped at the right edge", 1, 70, 2, 76, 4, 85, 2},
+      {"clipped at the top", 1, 4, -1, 3, 3, 10, -1},
+  };
+  for (const Case& c : cases) {
+    HeadlessConsole one, two;
+    for (HeadlessConsole* h : {&one, &two}) {
+      // Rows of text in two colours, and one row of blanks that a shift leaves as it is.
+      for (int r = 1; r <= 7; ++r)
+        h->con.PrintAt(r == 4 ? std::string(80, ' ') : "The quick brown fox " + std::to_string(r),
+                       r, 1, r % 2 ? 0x1E : 0x70);
+      h->con.PrintAt("aaaaaaaaaaaa", 6, 1, 0x1E);
+      for (int r = 1; r <= h->screen.rows(); ++r) h->screen.ClearDirty(r);
+      h->screen.ClearMoves();
+      h->con.Locate(20, 33, 0);
+    }
+    one.con.ScrollLinesSideways(lines, c.first, c.start, c.r1, c.c1, c.r2, c.c2, c.n);
+    const int m = std::abs(c.n);
+    if (c.n > 0) two.con.ScrollRectLeft(c.r1, c.c1, c.r2, c.c2, m);
+    if (c.n < 0) two.con.ScrollRectRight(c.r1, c.c1, c.r2, c.c2, m);
+    two.con.Locate(c.r1, c.n > 0 ? c.c2 - m + 1 : c.c1);
+    two.con.PrintLines(lines, c.first, c.r2 - c.r1 + 1, c.start, m, 255);
+    two.con.Locate(20, 33);
+    for (int r = 1; r <= 8; ++r) {
+      EXPECT_EQ(ScreenText(one.screen, r), ScreenText(two.screen, r)) << c.what << " row " << r;
+      for (int col = 1; col <= 80; ++col)
+        ASSERT_EQ(one.screen.Attr(r, col), two.screen.Attr(r, col)) << c.what << " " << r;
+      EXPECT_EQ(one.screen.RowDirty(r), two.screen.RowDirty(r)) << c.what << " row " << r;
+    }
+    ASSERT_EQ(one.screen.Moves().size(), two.screen.Moves().size()) << c.what;
+    for (size_t i = 0; i < one.screen.Moves().size(); ++i) {
+      const Screen::Move &a = one.screen.Moves()[i], &b = two.screen.Moves()[i];
+      EXPECT_TRUE(a.r1 == b.r1 && a.c1 == b.c1 && a.r2 == b.r2 && a.c2 == b.c2 &&
+                  a.rows == b.rows && a.cols == b.cols)
+          << c.what;
+    }
+    EXPECT_EQ(one.con.CursorRow(), 20) << c.what;
+    EXPECT_EQ(one.con.CursorCol(), 33) << c.what;
+    EXPECT_FALSE(one.con.CursorVisible()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tessaly
