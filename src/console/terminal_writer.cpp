@@ -1635,6 +1635,20 @@ ParamString::ParamString(const std::string& cap) : cap_(cap) {
       return;
     }
   }
+  simple_ = true;
+  for (int i = 0; i < numbers_; ++i) {
+    unsigned& has = slots_[i].param == 1 ? has1_ : has2_;
+    simple_ = simple_ && has == 0;
+    has = 1;
+    (slots_[i].param == 1 ? offset1_ : offset2_) = slots_[i].offset;
+  }
+}
+
+size_t ParamString::FullSize(int p1, int p2) const {
+  if (!compiled_) return Expanded(p1, p2).size();
+  size_t n = textSize_;
+  for (int i = 0; i < numbers_; ++i) n += DecimalSize(Number(i, p1, p2));
+  return n;
 }
 
 bool ParamString::Matches(int p1, int p2) const {

@@ -50,10 +50,15 @@ class ParamString {
   bool empty() const { return cap_.empty(); }
   // The expansion's length, and the expansion appended to out.
   size_t Size(int p1, int p2 = 0) const {
-    if (!compiled_) return Expanded(p1, p2).size();
-    size_t n = textSize_;
-    for (int i = 0; i < numbers_; ++i) n += DecimalSize(Number(i, p1, p2));
-    return n;
+    // Moves are weighed many times a frame: most capabilities hold each parameter once, of a
+    // digit or two.
+    if (simple_) {
+      const unsigned v1 = static_cast<unsigned>(p1 + offset1_);
+      const unsigned v2 = static_cast<unsigned>(p2 + offset2_);
+      if (v1 < 100 && v2 < 100)
+        return textSize_ + has1_ * (1 + (v1 >= 10)) + has2_ * (1 + (v2 >= 10));
+    }
+    return FullSize(p1, p2);
   }
   void Append(std::string& out, int p1, int p2 = 0) const;
   // Whether the expansion is done here (for tests).
@@ -74,6 +79,7 @@ class ParamString {
     return LongDecimalSize(v);
   }
   static size_t LongDecimalSize(int v);
+  size_t FullSize(int p1, int p2) const;
   int Number(int i, int p1, int p2) const {
     return (slots_[i].param == 1 ? p1 : p2) + slots_[i].offset;
   }
@@ -85,6 +91,10 @@ class ParamString {
   size_t textSize_ = 0;
   int numbers_ = 0;
   Slot slots_[kMaxNumbers];
+  // Each parameter at most once: whether it is there, and its offset.
+  bool simple_ = false;
+  unsigned has1_ = 0, has2_ = 0;
+  int offset1_ = 0, offset2_ = 0;
   mutable std::unordered_map<uint64_t, std::string> expanded_;  // terminfo's, where not compiled
 };
 
