@@ -340,17 +340,11 @@ void Console::ScrollLinesSideways(const std::vector<std::string>& lines, int fir
   screen_.NoteMove({r1, c1, r2, c2, 0, n});
   static const std::string kEmpty;
   for (int r = r1; r <= r2; ++r) {
-    screen_.ShiftCells(r, c1, w, n);
     const long i = static_cast<long>(first) + (r - r1);
     const std::string& s = (i >= 0 && static_cast<size_t>(i) < lines.size()) ? lines[i] : kEmpty;
-    // The places left behind are blanks in their own colours now: the line's characters go in.
     const size_t skip = start >= 1 ? static_cast<size_t>(start - 1) : s.size();
-    for (int k = 0; k < m; ++k) {
-      const size_t at = skip + static_cast<size_t>(k);
-      if (at >= s.size()) break;
-      screen_.SetCell(r, freed + k,
-                      MakeCell(static_cast<unsigned char>(s[at]), screen_.Attr(r, freed + k)));
-    }
+    const int have = skip < s.size() ? static_cast<int>(std::min<size_t>(s.size() - skip, m)) : 0;
+    screen_.ShiftCellsIn(r, c1, w, n, s.data() + std::min(skip, s.size()), have);
   }
 }
 

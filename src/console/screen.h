@@ -52,20 +52,41 @@ class Screen {
   // Shifts w cells of one row from col on by n places, left when n > 0 and right when n < 0
   // (0 < |n| <= w), blanking the places left behind in their own colours, in place. The row
   // counts as changed only when a cell did.
-  void ShiftCells(int row, int col, int w, int n) {
+  void ShiftCells(int row, int col, int w, int n) { ShiftCellsIn(row, col, w, n, nullptr, 0); }
+  // As ShiftCells, then the first `have` of the places left behind (have <= |n|) take the
+  // characters at `in`, keeping their colours. The row counts as changed when the shift or the
+  // characters changed a cell, as for the two steps one after the other.
+  [[gnu::always_inline]] void ShiftCellsIn(int row, int col, int w, int n, const char* in,
+                                           int have) {
     uint16_t* at = &cells_[Index(row, col)];
     const int m = n < 0 ? -n : n;
-    uint16_t* fill = n > 0 ? at + (w - m) : at;
+    uint16_t* fill = n > 0 ? at + (w - m) : at;  // not among the cells the shift overwrites
     const size_t bytes = static_cast<size_t>(w - m) * sizeof(uint16_t);
-    bool same = std::memcmp(at, at + m, bytes) == 0;
-    for (int k = 0; k < m && same; ++k) same = (fill[k] & 0xFF) == ' ';
-    if (same) return;
+    if (m == 1) {  // a window's sideways scroll: one place, in straight code
+      const uint16_t was = *fill;
+      const uint8_t ch = have > 0 ? static_cast<uint8_t>(*in) : ' ';
+      // Neighbours that differ are a change, without a call to find it.
+      if ((was & 0xFF) == ' ' && ch == ' ' &&
+          (bytes == 0 || (at[0] == at[1] && std::memcmp(at, at + 1, bytes) == 0)))
+        return;
+      std::memmove(n > 0 ? at : at + 1, n > 0 ? at + 1 : at, bytes);
+      *fill = static_cast<uint16_t>((was & 0xFF00) | ch);
+      dirty_[row - 1] = 1;
+      return;
+    }
+    bool changed = false;
+    for (int k = 0; k < m && !changed; ++k)
+      changed = (fill[k] & 0xFF) != ' ' || (k < have && in[k] != ' ');
+    if (!changed && std::memcmp(at, at + m, bytes) == 0) return;
     if (n > 0) {
       std::memmove(at, at + m, bytes);
     } else {
       std::memmove(at + m, at, bytes);
     }
-    for (int k = 0; k < m; ++k) fill[k] = static_cast<uint16_t>((fill[k] & 0xFF00) | ' ');
+    for (int k = 0; k < m; ++k) {
+      const uint8_t ch = k < have ? static_cast<uint8_t>(in[k]) : ' ';
+      fill[k] = static_cast<uint16_t>((fill[k] & 0xFF00) | ch);
+    }
     dirty_[row - 1] = 1;
   }
   const uint16_t* CellsAt(int row, int col) const { return &cells_[Index(row, col)]; }

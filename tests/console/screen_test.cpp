@@ -471,6 +471,13 @@ TEST(ScreenOps, OnlyRowsWhoseCellsChangedAreMarked) {
        },
        {}},
       {"text shifted left", [](Console& c) { c.ScrollRectLeft(2, 1, 3, 4, 1); }, {2, 3}},
+      {"one blank column shifted, the screen's last cell among them",
+       [](Console& c) {
+         c.ScrollRectLeft(6, 80, 25, 80, 1);
+         c.ScrollRectRight(6, 1, 7, 1, 1);
+       },
+       {}},
+      {"one column of text shifted", [](Console& c) { c.ScrollRectRight(2, 1, 3, 1, 1); }, {2, 3}},
       {"text shifted right", [](Console& c) { c.ScrollRectRight(5, 1, 5, 4, 4); }, {5}},
       {"a strip one column wide",
        [](Console& c) {
