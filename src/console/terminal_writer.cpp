@@ -986,6 +986,12 @@ void TerminalWriter::BlockShiftAt(const Key* want, int top, int bottom, int left
        ++top)
     bestGain -= g;
   if (bottom - top + 1 < 3 || bestGain < 48) return;
+  blockShifted_ = true;
+  blockTop_ = top;
+  blockBottom_ = bottom;
+  blockLeft_ = left;
+  blockRight_ = right;
+  blockK_ = bestK;
   // What the shift brings in: the blank most wanted at the block's right edge.
   const Key defaultBlank = MakeKey(' ', Look{kDefaultColour, kDefaultColour});
   Key fill = defaultBlank;
@@ -1188,6 +1194,8 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   unsettled_.resize(static_cast<size_t>(rows_), 0);
   std::vector<uint8_t>& look = look_;
   look.assign(static_cast<size_t>(rows_), cleared ? 1 : 0);
+  firstChange_.resize(static_cast<size_t>(rows_));
+  blockShifted_ = false;
   for (int r = 1; r <= rows_; ++r) look[r - 1] |= screen.RowDirty(r) || unsettled_[r - 1];
   if (!cleared)
     for (const Screen::Move& m : screen.Moves())
@@ -1210,8 +1218,9 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
     if (look[r - 1]) {
       const uint16_t* cells = screen.CellsAt(r, 1);
       uint16_t* last = &lastCells_[(r - 1) * 80];
-      for (int c = FirstDifference(cells, last, 0, 80); c < 80;
-           c = FirstDifference(cells, last, c + 1, 80)) {
+      int c = FirstDifference(cells, last, 0, 80);
+      firstChange_[r - 1] = static_cast<uint8_t>(c);
+      for (; c < 80; c = FirstDifference(cells, last, c + 1, 80)) {
         last[c] = cells[c];
         w[c] = WantKey(cells[c]);
       }
@@ -1247,9 +1256,29 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   // Where each row first differs, as every way of drawing the frame starts: a lower bound for
   // it afterwards too, since a shift or a write changes only what lies from there on.
   rowFrom_.resize(static_cast<size_t>(rows_));
+  // A row the console shifted sideways that showed what it should, and that the terminal has
+  // just shifted alike, can differ only where the two shifts took in different cells and where
+  // the console wrote since the shift: it is compared from the first of those.
+  int alikeTop = 1, alikeBottom = 0, alikeFrom = 0;
+  if (!cleared && blockShifted_ && screen.Moves().size() == 1) {
+    const Screen::Move& m = screen.Moves()[0];
+    if (m.rows == 0 && m.cols == blockK_) {
+      const int c1 = std::max(m.c1, 1), c2 = std::min(m.c2, 80), n = std::abs(m.cols);
+      const int lo = std::min(c1, blockLeft_), hi = std::max(c2, blockRight_);
+      // Both shifts bring along the same cells between e1 and e2.
+      const int e1 = std::max(c1, blockLeft_) + (m.cols < 0 ? n : 0);
+      const int e2 = std::min(c2, blockRight_) - (m.cols > 0 ? n : 0);
+      alikeFrom = e1 > e2 || lo < e1 ? lo : (e2 < hi ? e2 + 1 : 81);
+      alikeTop = std::max(m.r1, blockTop_);
+      alikeBottom = std::min(m.r2, blockBottom_);
+    }
+  }
   for (int r = 1; r <= rows; ++r) {
     if (!look[r - 1]) continue;
-    rowFrom_[r - 1] = FirstDifference(&Shown(r, 1), &want[(r - 1) * 80], 0, 80);
+    int from = 0;
+    if (r >= alikeTop && r <= alikeBottom && !unsettled_[r - 1])
+      from = std::min(alikeFrom - 1, static_cast<int>(firstChange_[r - 1]));
+    rowFrom_[r - 1] = FirstDifference(&Shown(r, 1), &want[(r - 1) * 80], from, 80);
     if (rowFrom_[r - 1] < 80) changed.push_back(r);
   }
   auto drawRows = [&](std::string& o, int skip) {

@@ -308,8 +308,12 @@ class TerminalWriter {
   ParamString cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_, ich_, dch_, csr_, indn_, rin_;
   std::vector<std::string> repCache_, setafCache_, setabCache_;
   // A frame's working memory, kept between frames.
-  std::vector<int> changed_;  // the rows a frame draws
-  std::vector<int> rowFrom_;  // and where each first differed (0-based)
+  std::vector<int> changed_;          // the rows a frame draws
+  std::vector<int> rowFrom_;          // and where each first differed (0-based)
+  std::vector<uint8_t> firstChange_;  // where the console first wrote in a row (0-based; 80 none)
+  // The block the terminal was shifted in this frame (see BlockShiftAt).
+  bool blockShifted_ = false;
+  int blockTop_ = 0, blockBottom_ = 0, blockLeft_ = 0, blockRight_ = 0, blockK_ = 0;
   std::vector<uint8_t> look_;
   State stateStart_, stateDirect_, stateEnd_;
   std::string direct_, restored_;

@@ -100,6 +100,34 @@ const std::vector<FramePair>& Pairs() {
          EditorScreen(c, 2, 1, 4);
        },
        1000, 300},
+      // A row the console shifted, shifted alike on the terminal, is compared only from where
+      // the two shifts took in different cells or the console wrote since: cells of both kinds.
+      {"window shifted left by the console, then written near the left edge",
+       [](Console& c) { EditorScreen(c, 1, 1, 4); },
+       [](Console& c) {
+         c.ScrollRectLeft(4, 2, 23, 79, 1);
+         EditorScreen(c, 2, 1, 4);
+         c.PrintAt("Q", 10, 3, 0x4F);
+         c.PrintAt("R", 15, 2, 0x1F);
+       },
+       1000, 300},
+      {"window shifted right two columns by the console, a line changed",
+       [](Console& c) { EditorScreen(c, 9, 1, 4); },
+       [](Console& c) {
+         c.ScrollRectRight(4, 2, 23, 79, 2);
+         EditorScreen(c, 7, 1, 4);
+         c.PrintAt("changed", 12, 30, 0x1E);
+       },
+       1000, 230},
+      {"the console shifted a row whose few letters lie beyond the terminal's block",
+       [](Console& c) {
+         c.ClearRect(1, 1, 25, 80, 0x1E);
+         for (int r = 4; r <= 23; ++r)
+           if (r != 15)
+             c.PrintAt("Line " + std::to_string(r) + " of the quick brown fox", r, 2, 0x1E);
+         c.PrintAt("ab", 15, 70, 0x1E);
+       },
+       [](Console& c) { c.ScrollRectLeft(4, 2, 23, 79, 1); }, 240, 60},
       {"window shifted right three columns", [](Console& c) { EditorScreen(c, 9, 1, 4); },
        [](Console& c) { EditorScreen(c, 6, 1, 4); }, 1100, 400},
       {"typing at the end of a line",
