@@ -60,6 +60,22 @@ void ToCells(uint16_t* __restrict cells, const unsigned char* __restrict from, i
 }  // namespace
 
 void Console::WriteChars(std::string_view s, int row, int col, int attr) {
+  if (s.empty()) return;
+  // Text inside one row, the usual case: no walk over the grid.
+  if (row >= 1 && row <= screen_.rows() && col >= 1 &&
+      s.size() <= static_cast<size_t>(Screen::kColumns - col + 1)) {
+    if (s.size() == 1) {
+      const int high = attr == 255 ? screen_.Attr(row, col) : attr;
+      screen_.SetCell(row, col, MakeCell(static_cast<unsigned char>(s[0]), high));
+      return;
+    }
+    uint16_t cells[Screen::kColumns];
+    const int n = static_cast<int>(s.size());
+    ToCells(cells, reinterpret_cast<const unsigned char*>(s.data()), n, attr,
+            screen_.CellsAt(row, col));
+    screen_.SetCells(row, col, cells, n);
+    return;
+  }
   const long total = static_cast<long>(screen_.rows()) * Screen::kColumns;
   long index = static_cast<long>(row - 1) * Screen::kColumns + (col - 1);
   size_t i = 0;
@@ -435,10 +451,18 @@ void Console::SetTextMode(int /*columns*/, int rows) {
 
 void Console::PumpInput() {
   InputEvent ev;
-  for (size_t held = keys_.size() + pending_.size(); held < kReadAhead && input_.NextEvent(ev);
-       ++held)
-    pending_.push_back(std::move(ev));
   bool found = false;
+  for (size_t held = keys_.size() + pending_.size(); held < kReadAhead && input_.NextEvent(ev);
+       ++held) {
+    // A key with nothing before it still waiting is queued as it comes: the usual case.
+    if (ev.kind == InputEvent::Kind::Key && pending_.empty()) {
+      if (observer_) observer_(ev);
+      keys_.push_back({std::move(ev.key), ev.shift, ev.alt, {}});
+      found = true;
+      continue;
+    }
+    pending_.push_back(std::move(ev));
+  }
   while (!pending_.empty()) {
     InputEvent& front = pending_.front();
     if (front.kind == InputEvent::Kind::Key) {
