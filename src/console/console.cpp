@@ -450,6 +450,7 @@ void Console::SetTextMode(int /*columns*/, int rows) {
 // ---------------------------------------------------------------- input
 
 void Console::PumpInput() {
+  justLooked_ = false;
   InputEvent ev;
   bool found = false;
   for (size_t held = keys_.size() + pending_.size(); held < kReadAhead && input_.NextEvent(ev);
@@ -536,10 +537,14 @@ bool Console::KeyWaiting(int kinds) {
   if (!keys_.empty()) return true;
   // What ended an idle wait is taken at once: a key that came is this poll's, not the next
   // one's. With a mouse change not yet looked at, the next look at the mouse comes first.
-  if (!IdleStep() || mouseUnobserved_) return false;
+  if (!IdleStep() || mouseUnobserved_) {
+    justLooked_ = true;
+    return false;
+  }
   PumpInput();
   DropUnwanted(kinds);
-  return !keys_.empty();
+  justLooked_ = keys_.empty();
+  return !justLooked_;
 }
 
 void Console::DiscardKeys() {
@@ -693,7 +698,9 @@ void Console::MouseButtonPresses(int button, int& status, int& count, int& x, in
     status = count = x = y = 0;
     return;
   }
-  if (!mouseUnobserved_) PumpInput();
+  // Right after a poll that found no key, another look would find only what came in the
+  // moments since, which the next poll takes in its order all the same.
+  if (!mouseUnobserved_ && !justLooked_) PumpInput();
   ObserveMouse();
   int idx = std::clamp(button, 1, 3) - 1;
   status = mouseButtons_;

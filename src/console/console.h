@@ -225,6 +225,7 @@ class Console {
   int pressX_[3] = {0, 0, 0}, pressY_[3] = {0, 0, 0};
   int limitX1_ = 0, limitY1_ = 0, limitX2_ = 79 * 8, limitY2_ = 24 * 8;
   bool mouseUnobserved_ = false;  // the last applied mouse change has not been looked at yet
+  bool justLooked_ = false;       // the last look at the input was a poll that found no key
   int unobservedPumps_ = 0;
 };
 
