@@ -332,8 +332,14 @@ void TerminalWriter::SetLook(const Look& want, bool blankOnly, std::string& out)
   if (t.blink && !pen_.blink) out += caps_.blink;
   if (t.rev && !pen_.rev) out += caps_.rev;
   if (t.ul && !pen_.ul) out += caps_.smul;
-  if (t.fg != pen_.fg) out += Cached(setafCache_, caps_.setaf, t.fg);
-  if (t.bg != pen_.bg) out += Cached(setabCache_, caps_.setab, t.bg);
+  // Most colours were expanded before.
+  auto colour = [&](std::vector<std::string>& cache, const std::string& cap,
+                    int p) -> const std::string& {
+    if (static_cast<size_t>(p) < cache.size() && !cache[p].empty()) return cache[p];
+    return Cached(cache, cap, p);
+  };
+  if (t.fg != pen_.fg) out += colour(setafCache_, caps_.setaf, t.fg);
+  if (t.bg != pen_.bg) out += colour(setabCache_, caps_.setab, t.bg);
   pen_ = t;
 }
 
@@ -1155,8 +1161,9 @@ void TerminalWriter::Frame(const Screen& screen, std::string& out) {
                            screen.cursorStart, screen.cursorEnd};
   if (!invalid_ && lastComplete_ && screen.rows() == rows_ && screen.Moves().empty() &&
       cursor == lastCursor_) {
+    // (A frame taken whole left no row unlike the grid.)
     bool quiet = true;
-    for (int r = 1; r <= rows_ && quiet; ++r) quiet = !screen.RowDirty(r) && !unsettled_[r - 1];
+    for (int r = 1; r <= rows_ && quiet; ++r) quiet = !screen.RowDirty(r);
     if (quiet) return;
   }
   DrawFrame(screen, out);
@@ -1197,9 +1204,12 @@ void TerminalWriter::DrawFrame(const Screen& screen, std::string& out) {
   firstChange_.resize(static_cast<size_t>(rows_));
   blockShifted_ = false;
   for (int r = 1; r <= rows_; ++r) look[r - 1] |= screen.RowDirty(r) || unsettled_[r - 1];
-  if (!cleared)
-    for (const Screen::Move& m : screen.Moves())
-      for (int r = std::max(m.r1, 1); r <= std::min(m.r2, rows_); ++r) look[r - 1] = 1;
+  if (!cleared) {
+    for (const Screen::Move& m : screen.Moves()) {
+      const int r1 = std::max(m.r1, 1), r2 = std::min(m.r2, rows_);
+      if (r1 <= r2) std::fill(look.begin() + (r1 - 1), look.begin() + r2, 1);
+    }
+  }
   // The grid as the last frame found it, and its keys: the console's moves since are replayed
   // on both, so that only the cells that changed are turned into keys again. A row not looked
   // at still holds the last frame's wish, which the terminal shows.
