@@ -62,7 +62,7 @@ void ToCells(uint16_t* __restrict cells, const unsigned char* __restrict from, i
 void Console::WriteChars(std::string_view s, int row, int col, int attr) {
   if (s.empty()) return;
   // Text inside one row, the usual case: no walk over the grid.
-  if (row >= 1 && row <= screen_.rows() && col >= 1 &&
+  if (row >= 1 && row <= screen_.rows() && col >= 1 && col <= Screen::kColumns &&
       s.size() <= static_cast<size_t>(Screen::kColumns - col + 1)) {
     if (s.size() == 1) {
       const int high = attr == 255 ? screen_.Attr(row, col) : attr;

@@ -71,6 +71,7 @@ TEST(ScreenOps, PrintAtEdgeCases) {
       {"before the screen: only the part on it", "abc", 1, -1, 0x4F, 1, 1, 2, "c-", 0x4F},
       {"past the bottom: dropped", "abc", 25, 79, 0x4F, 25, 79, 80, "ab", 0x4F},
       {"a row past the screen: nothing", "abc", 26, 1, 0x4F, 25, 1, 3, "---", 0x1E},
+      {"past the last row's end: nothing", "xy", 25, 81, 0x4F, 25, 79, 80, "--", 0x1E},
   };
   for (const Case& c : cases) {
     HeadlessConsole h;
@@ -447,6 +448,9 @@ TEST(ScreenOps, OnlyRowsWhoseCellsChangedAreMarked) {
       {"a colour only", [](Console& c) { c.PrintAt("A", 3, 1, 0x27); }, {3}},
       {"kept colours", [](Console& c) { c.PrintAt("AAAA", 4, 1, 255); }, {}},
       {"wrapping into the next row", [](Console& c) { c.PrintAt("xy", 1, 80, 255); }, {1, 2}},
+      {"a column past 80, which is the next row's",
+       [](Console& c) { c.PrintAt("x", 2, 83, 0x17); },
+       {3}},
       {"lines windowed as they are",
        [](Console& c) {
          c.Locate(2, 1);
