@@ -355,6 +355,16 @@ void Console::ScrollLinesSideways(const std::vector<std::string>& lines, int fir
   }
   screen_.NoteMove({r1, c1, r2, c2, 0, n});
   static const std::string kEmpty;
+  if (m == 1) {                 // the usual scroll by one column: the rows move together
+    char in[Screen::kColumns];  // a character for each row (rows <= 50)
+    for (int r = r1; r <= r2; ++r) {
+      const long i = static_cast<long>(first) + (r - r1);
+      const std::string& s = (i >= 0 && static_cast<size_t>(i) < lines.size()) ? lines[i] : kEmpty;
+      in[r - r1] = start >= 1 && static_cast<size_t>(start) <= s.size() ? s[start - 1] : ' ';
+    }
+    screen_.ShiftRowsOnePlace(r1, r2, c1, w, n > 0, in);
+    return;
+  }
   for (int r = r1; r <= r2; ++r) {
     const long i = static_cast<long>(first) + (r - r1);
     const std::string& s = (i >= 0 && static_cast<size_t>(i) < lines.size()) ? lines[i] : kEmpty;

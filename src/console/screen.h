@@ -89,6 +89,10 @@ class Screen {
     }
     dirty_[row - 1] = 1;
   }
+  // Rows r1..r2 of the w cells from col on (1 < w) shift one place, left or right, each as
+  // ShiftCellsIn with one incoming character (in[row - r1], ' ' for none) would shift it: the
+  // cells move in one step for all the rows, those between the rows put back after it.
+  void ShiftRowsOnePlace(int r1, int r2, int col, int w, bool left, const char* in);
   const uint16_t* CellsAt(int row, int col) const { return &cells_[Index(row, col)]; }
 
   // The text cursor: position, visibility and shape (first and last scan line).
@@ -117,6 +121,7 @@ class Screen {
 
  private:
   int Index(int row, int col) const { return (row - 1) * kColumns + (col - 1); }
+  static constexpr int kMaxRows = 50;
   int rows_ = 25;
   std::vector<uint16_t> cells_;
   std::vector<uint8_t> dirty_;

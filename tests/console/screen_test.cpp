@@ -527,14 +527,20 @@ TEST(ScreenOps, ScrollLinesSidewaysIsTheScrollAndItsStrip) {
       {"wider than the rectangle", 1, 1, 2, 3, 6, 6, -7},
       {"clipped at the right edge", 1, 70, 2, 76, 4, 85, 2},
       {"clipped at the top", 1, 4, -1, 3, 3, 10, -1},
+      {"whole rows, nothing between them", 1, 5, 2, 1, 7, 80, 1},
+      {"three columns between the rows", 1, 5, 2, 2, 7, 78, -1},
+      {"one row", 1, 2, 5, 2, 5, 79, 1},
+      {"down to the last row", 1, 30, 20, 2, 25, 79, -1},
   };
   for (const Case& c : cases) {
     HeadlessConsole one, two;
     for (HeadlessConsole* h : {&one, &two}) {
       // Rows of text in two colours, and one row of blanks that a shift leaves as it is.
-      for (int r = 1; r <= 7; ++r)
-        h->con.PrintAt(r == 4 ? std::string(80, ' ') : "The quick brown fox " + std::to_string(r),
+      for (int r = 1; r <= 25; ++r)
+        h->con.PrintAt(r == 4 ? std::string(80, ' ')
+                              : "The quick brown fox " + std::to_string(r) + std::string(57, '.'),
                        r, 1, r % 2 ? 0x1E : 0x70);
+      for (int r = 1; r <= 25; ++r) h->con.PrintAt(r % 3 ? "|" : "#", r, 80, 0x4E);
       h->con.PrintAt("aaaaaaaaaaaa", 6, 1, 0x1E);
       for (int r = 1; r <= h->screen.rows(); ++r) h->screen.ClearDirty(r);
       h->screen.ClearMoves();
@@ -547,7 +553,7 @@ TEST(ScreenOps, ScrollLinesSidewaysIsTheScrollAndItsStrip) {
     two.con.Locate(c.r1, c.n > 0 ? c.c2 - m + 1 : c.c1);
     two.con.PrintLines(lines, c.first, c.r2 - c.r1 + 1, c.start, m, 255);
     two.con.Locate(20, 33);
-    for (int r = 1; r <= 8; ++r) {
+    for (int r = 1; r <= 25; ++r) {
       EXPECT_EQ(ScreenText(one.screen, r), ScreenText(two.screen, r)) << c.what << " row " << r;
       for (int col = 1; col <= 80; ++col)
         ASSERT_EQ(one.screen.Attr(r, col), two.screen.Attr(r, col)) << c.what << " " << r;
