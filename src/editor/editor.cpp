@@ -82,29 +82,35 @@ void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode
   // What changed the script since the last call (a command) is a step of its own, and it ends
   // a run of typing.
   if (history_ != nullptr && setupCall) history_->EndGroup();
-  NoteChange(lines, st, static_cast<int>(ChangeKind::kNone));
-  const int kind = KindOfKey(ExitKey);
-
-  // 1.
-  PlaceCursor(st);
-  // 2. (What the mouse did when no key was waiting is performed as a key would be.)
+  // No key and nothing the mouse did, with all as the last call left it (the looks at the input
+  // between keys): steps 1 to 8 would change nothing.
+  const bool idle =
+      !setupCall && ExitKey.empty() && mouseAct_ == MouseAct::None && LeftAsIs(lines, st);
   const bool mouseActed = ExitKey.empty() && mouseAct_ != MouseAct::None;
-  PerformKey(lines, ExitKey, st);
-  if (mouseActed) PerformMouse(lines, st);
-  // 3.
-  if (ExitKey.size() == 1 && FreeStringSpace(lines) < kLowStringSpace) con_.Bell();
-  // 4.
-  LeaveTouchedLine(lines, st);
-  NoteChange(lines, st, kind);
-  // 5.
-  if (redrawPending_ || (!marking_ && st.highlightShown)) DrawTextRows(lines, st);
-  redrawPending_ = false;
-  if (!marking_) st.highlightShown = 0;
-  // 6., 7.
-  UpdateStatus(st);
-  PlaceCursor(st);
-  // 8.
-  if (marking_ && (!ExitKey.empty() || mouseActed)) UpdateHighlight(st);
+  if (!idle) {
+    NoteChange(lines, st, static_cast<int>(ChangeKind::kNone));
+    const int kind = KindOfKey(ExitKey);
+
+    // 1.
+    PlaceCursor(st);
+    // 2. (What the mouse did when no key was waiting is performed as a key would be.)
+    PerformKey(lines, ExitKey, st);
+    if (mouseActed) PerformMouse(lines, st);
+    // 3.
+    if (ExitKey.size() == 1 && FreeStringSpace(lines) < kLowStringSpace) con_.Bell();
+    // 4.
+    LeaveTouchedLine(lines, st);
+    NoteChange(lines, st, kind);
+    // 5.
+    if (redrawPending_ || (!marking_ && st.highlightShown)) DrawTextRows(lines, st);
+    redrawPending_ = false;
+    if (!marking_) st.highlightShown = 0;
+    // 6., 7.
+    UpdateStatus(st);
+    PlaceCursor(st);
+    // 8.
+    if (marking_ && (!ExitKey.empty() || mouseActed)) UpdateHighlight(st);
+  }
   if (setupCall) {
     // 9.
     ExitKey.clear();
@@ -128,6 +134,21 @@ void Editor::RunEditor(ScriptLines& lines, std::string& ExitKey, int& ActionCode
   st.insertMode = static_cast<int16_t>(workingInsertMode_);
   handedLine_ = st.cursorLine;
   handedColumn_ = st.cursorColumn;
+  // A step that read no key leaves nothing for the next call's first steps to do, while the
+  // script, the state and the cursor stay as they are now.
+  leftIdle_ = !setupCall && ExitKey.empty() && !redrawPending_;
+  if (leftIdle_) leftState_ = st;
+}
+
+bool Editor::LeftAsIs(const ScriptLines& lines, const EditorState& st) const {
+  // The history watches every write to the script: none since it last looked (in the last
+  // call) means the script is as that call left it.
+  if (!leftIdle_ || history_ == nullptr || !(st == leftState_) ||
+      !lines.NoneMarked(ScriptLines::Watch::kHistory, history_))
+    return false;
+  const int row = std::clamp(CursorRow(st), 1, con_.Rows());
+  const int col = std::clamp(st.screenLeft + st.cursorColumn - st.firstColumn, 1, 80);
+  return con_.CursorVisible() && con_.CursorRow() == row && con_.CursorCol() == col;
 }
 
 void Editor::Initialise(EditorState& st) {

@@ -49,6 +49,7 @@ struct EditorState {
   int16_t highlightShown = 0;  // a block highlight may still be on screen
   int16_t insertMode = 0;      // -1 insert, 1 overwrite, 0 never set (taken as overwrite)
   int16_t lastLine = 0;        // last non-empty line, 0 for an empty script
+  bool operator==(const EditorState&) const = default;
 };
 
 struct EditorSettings {
@@ -193,6 +194,11 @@ class Editor {
   int screenRows_ = 25;
   int lineCount_ = kScriptLastLine;        // the script's upper index, read on every setup
   int handedLine_ = 0, handedColumn_ = 0;  // the cursor as the last call handed it back
+  // The last call read no key and left leftState_: see LeftAsIs.
+  bool leftIdle_ = false;
+  EditorState leftState_;
+  // True when the script, the state and the screen's cursor are as the last call left them.
+  bool LeftAsIs(const ScriptLines& lines, const EditorState& st) const;
 
   bool redrawPending_ = false, lineTouched_ = false, literalNext_ = false;
   int touchedLine_ = 0;      // the line lineTouched refers to, followed through insertions
