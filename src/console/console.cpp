@@ -57,6 +57,12 @@ void ToCells(uint16_t* __restrict cells, const unsigned char* __restrict from, i
   for (; k < n; ++k) cells[k] = static_cast<uint16_t>(high | from[k]);
 }
 
+// Element i of lines, or an empty line before or past them.
+const std::string& LineAt(const std::vector<std::string>& lines, long i) {
+  static const std::string kEmpty;
+  return i >= 0 && static_cast<size_t>(i) < lines.size() ? lines[i] : kEmpty;
+}
+
 }  // namespace
 
 void Console::WriteChars(std::string_view s, int row, int col, int attr) {
@@ -144,14 +150,13 @@ std::string Window(const std::string& s, int start, int width) {
 
 void Console::PrintLines(const std::vector<std::string>& lines, int first, int n, int start,
                          int width, int attr) {
-  static const std::string kEmpty;
   const int col = screen_.cursorCol;
   // A span that lies inside one row (the window's strip, the usual case) goes to the cells
   // straight from the line, without a padded copy of it.
   const bool inRow = width > 0 && col >= 1 && col + width - 1 <= Screen::kColumns;
   for (int k = 0; k < n; ++k) {
     long i = static_cast<long>(first) + k;
-    const std::string& s = (i >= 0 && static_cast<size_t>(i) < lines.size()) ? lines[i] : kEmpty;
+    const std::string& s = LineAt(lines, i);
     const int row = screen_.cursorRow + k;
     if (inRow && row >= 1 && row <= screen_.rows()) {
       const size_t skip = start >= 1 ? static_cast<size_t>(start - 1) : s.size();
@@ -354,12 +359,11 @@ void Console::ScrollLinesSideways(const std::vector<std::string>& lines, int fir
     return;
   }
   screen_.NoteMove({r1, c1, r2, c2, 0, n});
-  static const std::string kEmpty;
   if (m == 1) {                 // the usual scroll by one column: the rows move together
     char in[Screen::kColumns];  // a character for each row (rows <= 50)
     for (int r = r1; r <= r2; ++r) {
       const long i = static_cast<long>(first) + (r - r1);
-      const std::string& s = (i >= 0 && static_cast<size_t>(i) < lines.size()) ? lines[i] : kEmpty;
+      const std::string& s = LineAt(lines, i);
       in[r - r1] = start >= 1 && static_cast<size_t>(start) <= s.size() ? s[start - 1] : ' ';
     }
     screen_.ShiftRowsOnePlace(r1, r2, c1, w, n > 0, in);
@@ -367,7 +371,7 @@ void Console::ScrollLinesSideways(const std::vector<std::string>& lines, int fir
   }
   for (int r = r1; r <= r2; ++r) {
     const long i = static_cast<long>(first) + (r - r1);
-    const std::string& s = (i >= 0 && static_cast<size_t>(i) < lines.size()) ? lines[i] : kEmpty;
+    const std::string& s = LineAt(lines, i);
     const size_t skip = start >= 1 ? static_cast<size_t>(start - 1) : s.size();
     const int have = skip < s.size() ? static_cast<int>(std::min<size_t>(s.size() - skip, m)) : 0;
     screen_.ShiftCellsIn(r, c1, w, n, s.data() + std::min(skip, s.size()), have);

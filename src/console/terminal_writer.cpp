@@ -304,6 +304,16 @@ TerminalWriter::Key TerminalWriter::FillKey() const {
   return MakeKey(' ', l);
 }
 
+TerminalWriter::Key TerminalWriter::PenForFill(Key fill, std::string& out) {
+  if (fill != MakeKey(' ', Look{kDefaultColour, kDefaultColour})) {
+    PenPlain(out);
+    SetLook(LookOfKey(fill), true, out);
+  } else {
+    PenDefault(out);
+  }
+  return FillKey();
+}
+
 void TerminalWriter::SetLook(const Look& want, bool blankOnly, std::string& out) {
   Look t = want;
   if (blankOnly && penKnown_) {
@@ -659,15 +669,7 @@ void TerminalWriter::ApplyMove(int r1, int c1, int r2, int c2, int rows, const K
 
   // Where erasing does not take the colour, some terminals take it all the same: with the
   // colours reset both kinds fill alike.
-  if (!keepPen) {
-    if (fill != defaultBlank) {
-      PenPlain(out);
-      SetLook(LookOfKey(fill), true, out);
-    } else {
-      PenDefault(out);
-    }
-    fill = FillKey();
-  }
+  if (!keepPen) fill = PenForFill(fill, out);
   if (useMargins) {
     SetMargins(left, right, out);
   } else if (MarginsActive()) {
@@ -1016,13 +1018,7 @@ void TerminalWriter::BlockShiftAt(const Key* want, int top, int bottom, int left
       }
     }
   }
-  if (fill != defaultBlank) {
-    PenPlain(out);
-    SetLook(LookOfKey(fill), true, out);
-  } else {
-    PenDefault(out);
-  }
-  fill = FillKey();
+  fill = PenForFill(fill, out);
   SetMargins(left, right, out);
   SetRegion(top, bottom, out);
   MoveTo(top, left, out);

@@ -203,6 +203,9 @@ class TerminalWriter {
   static uint8_t GlyphOfKey(Key k) { return static_cast<uint8_t>(k & 0xFF); }
   bool IsBlankKey(Key k) const { return blank_[GlyphOfKey(k)]; }
   Key FillKey() const;  // what erased or scrolled-in cells show with the present colours
+  // The colours that erase with fill's background (the terminal's own for a default blank);
+  // what erased cells then show.
+  Key PenForFill(Key fill, std::string& out);
   Key& Shown(int row, int col) { return shown_[(row - 1) * columns_ + (col - 1)]; }
 
   void FullClear(std::string& out);
