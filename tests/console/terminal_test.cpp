@@ -103,6 +103,18 @@ class TerminalTest : public ::testing::Test {
     }
     return false;
   }
+  // Types a, an answer of the terminal's in two pieces (the second read with b), then nothing:
+  // both keys come, the answer is never typed.
+  void TypeSplitBetweenKeys(TerminalBackend& b, const std::string& first, const std::string& rest) {
+    pty_.Type("a" + first);
+    InputEvent ev;
+    ASSERT_TRUE(Next(b, ev));
+    EXPECT_EQ(ev.key, "a");
+    pty_.Type(rest + "b");
+    ASSERT_TRUE(Next(b, ev));
+    EXPECT_EQ(ev.key, "b");
+    EXPECT_FALSE(Next(b, ev));
+  }
   Pty pty_;
 };
 
@@ -438,6 +450,22 @@ TEST_F(TerminalTest, AHangUpEndsTheInput) {
   EXPECT_TRUE(b->TerminationRequested());
 }
 
+// Looks that find nothing are not all made (a key's handling asks several times in a row), but a
+// loop that only looks, never waits (one watching for Esc during long work), still sees a key
+// typed after an empty look, within a tick of the clock.
+TEST_F(TerminalTest, ALoopThatOnlyLooksSeesAKeyTypedAfterAnEmptyLook) {
+  auto b = Open();
+  InputEvent ev;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(b->NextEvent(ev));
+  pty_.Type("q");
+  bool got = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!got && std::chrono::steady_clock::now() < until) got = b->NextEvent(ev);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(ev.key, "q");
+  EXPECT_FALSE(b->NextEvent(ev));
+}
+
 TEST_F(TerminalTest, ASmallTerminalShowsTheNotice) {
   Pty small(20, 70);
   ASSERT_TRUE(small.ok());
@@ -476,14 +504,7 @@ TEST_F(TerminalTest, TheMarginAnswerIsTakenNotTypedAndEverythingIsResetAtTheEnd)
   {
     auto b = Open();
     ASSERT_NE(pty_.Output().find("\x1B[?69$p"), std::string::npos);  // the question
-    pty_.Type("a\x1B[?69;");
-    InputEvent ev;
-    ASSERT_TRUE(Next(*b, ev));
-    EXPECT_EQ(ev.key, "a");
-    pty_.Type("2$yb");
-    ASSERT_TRUE(Next(*b, ev));
-    EXPECT_EQ(ev.key, "b");
-    EXPECT_FALSE(Next(*b, ev));
+    TypeSplitBetweenKeys(*b, "\x1B[?69;", "2$y");
     Screen screen(25);
     HeadlessBackend io;
     Console con(screen, *b, io);
@@ -514,14 +535,7 @@ TEST_F(TerminalTest, TheCursorReportIsTakenNotTypedAndTheLastColumnIsUsed) {
   const std::string ask = pty_.Output();
   ASSERT_NE(ask.find("\x1B[24;80H \x1B[1B\x1B[6n"), std::string::npos)
       << ::testing::PrintToString(ask);
-  pty_.Type("a\x1B[25;8");
-  InputEvent ev;
-  ASSERT_TRUE(Next(*b, ev));
-  EXPECT_EQ(ev.key, "a");
-  pty_.Type("0Rb");
-  ASSERT_TRUE(Next(*b, ev));
-  EXPECT_EQ(ev.key, "b");
-  EXPECT_FALSE(Next(*b, ev));
+  TypeSplitBetweenKeys(*b, "\x1B[25;8", "0R");
   Screen screen(25);
   HeadlessBackend io;
   Console con(screen, *b, io);
