@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/decoder.h"
+#include "terminal/decoder.h"
 
 namespace tessaly {
 namespace {

@@ -17,10 +17,10 @@
 
 #include "console/headless.h"
 #include "console/keys.h"
-#include "console/terminal.h"
 #include "dos/dos.h"
 #include "picker/picker.h"
 #include "pty_util.h"
+#include "terminal/terminal.h"
 
 using namespace tessaly;
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "console/terminal.h"
+#include "terminal/terminal.h"
 
 namespace tessaly::bench {
 

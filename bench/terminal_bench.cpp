@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/terminal.h"
 #include "pty_util.h"
+#include "terminal/terminal.h"
 
 using namespace tessaly;
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/decoder.h"
+#include "terminal/decoder.h"
 
 using namespace tessaly;
 

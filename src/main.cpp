@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "console/keytest.h"
-#include "console/terminal.h"
 #include "dos/dos.h"
 #include "shell/options.h"
 #include "shell/shell.h"
+#include "terminal/keytest.h"
+#include "terminal/terminal.h"
 
 using namespace tessaly;
 

@@ -32,10 +32,10 @@
 #include "console/backend.h"
 #include "console/headless.h"
 #include "console/keys.h"
-#include "console/terminal_writer.h"
 #include "dos/dos.h"
 #include "shell/shell.h"
 #include "support/vterm_check.h"
+#include "terminal/writer.h"
 
 namespace tessaly {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "terminal/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -18,9 +18,9 @@
 #include <ctime>
 #include <exception>
 
-#include "console/key_charset.h"
 #include "console/screen.h"
-#include "console/terminal_writer.h"
+#include "terminal/key_charset.h"
+#include "terminal/writer.h"
 
 namespace tessaly {
 namespace {

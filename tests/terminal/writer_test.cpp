@@ -1,7 +1,7 @@
 // The terminal writer checked on an emulated terminal: every frame it writes is fed to libvterm
 // and the emulated screen is compared cell by cell (glyph, colours, attributes) and by its cursor
 // with the grid the frame was meant to show.
-#include "console/terminal_writer.h"
+#include "terminal/writer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal_writer.h"
+#include "terminal/writer.h"
 
 namespace tessaly {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/decoder.h"
+#include "terminal/decoder.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // in a UTF-8 locale the decoder reads UTF-8; in any other, each byte is one character of the
 // locale's set, mapped here to its code page 437 byte.
 #pragma once
-#include "console/decoder.h"
+#include "terminal/decoder.h"
 
 namespace tessaly {
 

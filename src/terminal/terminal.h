@@ -1,5 +1,5 @@
 // The terminal backend: the cell grid shown on a real terminal through the program's own
-// diffing writer (terminal_writer.h), and the terminal's keys and mouse read through the
+// diffing writer (writer.h), and the terminal's keys and mouse read through the
 // program's own decoder.
 //
 // Output: one write() per Present of what changed, in the terminal's terminfo language. Input:
@@ -15,7 +15,7 @@
 
 #include "console/backend.h"
 #include "console/console.h"
-#include "console/decoder.h"
+#include "terminal/decoder.h"
 
 namespace tessaly {
 

@@ -1,4 +1,4 @@
-#include "console/keytest.h"
+#include "terminal/keytest.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "console/key_charset.h"
+#include "terminal/key_charset.h"
 
 #include <iconv.h>
 #include <langinfo.h>

@@ -1,5 +1,5 @@
 // The terminal backend on a pseudo-terminal: what it writes, what it reads, its modes.
-#include "console/terminal.h"
+#include "terminal/terminal.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
