@@ -55,8 +55,5 @@ void GetBufferLine(std::string& s, const std::string& buffer, int n);
 int LineEndOffset(const std::string& buffer, int length, int n);
 void LinesToRecords(const StringArray& a, int i, int n, int start, int width, std::string& buffer);
 void GetRecord(std::string& s, int n, const std::string& buffer);
-// The editor's built-in help: 34 records of 57 characters, 1938 bytes.
-void CopyEditorHelp(std::string& buffer);
-constexpr int kEditorHelpRecords = 34, kEditorHelpRecordLength = 57;
 
 }  // namespace tessaly

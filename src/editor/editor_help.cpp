@@ -4,6 +4,7 @@
 
 #include "console/keys.h"
 #include "editor/editor.h"
+#include "editor/help_text.h"
 
 namespace tessaly {
 
