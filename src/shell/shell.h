@@ -171,6 +171,14 @@ class Shell {
   // Runs a DOS player in DOSBox and then starts this program again; returns only when it is
   // back in the editor (the reason on row 25, the hand-over file removed).
   void RunInDosbox(const Player& player, const std::string& here, const std::string& handOver);
+  // The steps of RunInDosbox: its command line and configuration file (false with the reason in
+  // why), the request that names the drives and the player, and the run itself in here.
+  bool PrepareDosbox(const Player& player, const std::string& here, std::vector<std::string>& argv,
+                     std::string& conf, std::string& why);
+  DosboxRequest DosboxRequestFor(const Player& player, const std::string& here);
+  bool WriteDosboxConfig(const DosboxPlan& plan, std::string& conf, std::string& why);
+  ProgramResult RunDosboxIn(const std::string& here, const std::vector<std::string>& argv,
+                            const std::string& conf);
   // The message of the error a host operation on hostPath failed with (errno err).
   std::string ErrorReason(int err, const std::string& hostPath);
   void HandleExtendedKey();

@@ -1,0 +1,199 @@
+// The script files: load, save, merge, new, and the questions before any of them.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "shell/progress_box.h"
+#include "shell/shell.h"
+#include "shell/shell_rows.h"
+
+namespace tessaly {
+
+using namespace shell_rows;
+
+bool Shell::LoadScript() {
+  ShellState& s = state_;
+  con_.PrintAt(std::string(40, ' '), kStatusRow, 1, kLoadingAttr);
+  con_.PrintAt(" Loading . . . ", kStatusRow, 1, kLoadingAttr);
+  con_.Flush();  // in view while the file is read
+  std::string bytes;
+  bool more = false;
+  const std::string host = HostPath(s.ScriptPath);
+  if (!ReadHostFile(host, bytes, &more)) {
+    ShowStatusMessage("Not loaded (" + ErrorReason(errno, host) + "): " + s.ScriptPath);
+    if (s.ExitKey == "NOPE") {
+      s.ExitKey.clear();
+    } else {
+      s.ActionCode = 2;
+    }
+    return false;
+  }
+  // The lines go straight into the script, and the bytes are let go before the clean copy is
+  // made, so that no two copies of the text beside the script are ever held at once.
+  s.ScriptLines = MakeScriptLines();
+  bool textAfter = false;
+  SplitScriptTextInto(bytes, kScriptMaxLines, s.ScriptLines.Raw().data() + 1, &textAfter);
+  const bool cut = more || textAfter;
+  std::string().swap(bytes);
+  cleanLines_ = s.ScriptLines;
+  NoteOwnFile(host);
+  // Another script: what was done to the last one cannot be undone into this one.
+  history_.Reset();
+  // The lines past the limit are not kept, and a save would write the script without them:
+  // say so before anything is saved over the file.
+  const std::string cutNote = "Only lines 1 to 2000 loaded; a save drops the rest: " + s.ScriptPath;
+  if (s.ExitKey == "NOPE") {
+    s.ExitKey.clear();
+    if (cut) ShowStatusMessage(cutNote);
+    return true;
+  }
+  EditorState& st = s.EditorState;
+  if (st.topLine > 0) st.cursorColumn = st.firstColumn = 1;
+  // A note still waiting for row 25 was about the script just replaced.
+  s.statusMessage.clear();
+  con_.PrintAt(s.ScriptPath, kStatusRow, 1, kYellow);
+  if (cut) {
+    ShowStatusMessage(cutNote);
+  } else if (const std::string recovery = RecoveryFileFor(s.ScriptPath); !recovery.empty()) {
+    ShowStatusMessage("Recovery file: " + recovery);
+  }
+  s.ActionCode = 2;
+  return true;
+}
+
+bool Shell::SaveScript() {
+  ShellState& s = state_;
+  const std::string target = HostPath(s.ScriptPath);
+  if (!target.empty() && !ConfirmWriteOver(target, s.ScriptPath)) {
+    s.ActionCode = 2;
+    ShowStatusMessage("Not saved: " + s.ScriptPath);
+    return false;
+  }
+  con_.Locate(12, 1);
+  ProgressBox("Saving. . .", 11);
+  con_.PrintAt(std::string(40, ' '), kStatusRow, 1, kGrey);
+  // The last line with text, counted afresh so that no line is ever left out.
+  int last = LastNonEmpty(s.ScriptLines, kScriptMaxLines);
+  const std::string bytes = JoinScriptText(s.ScriptLines, 1, std::min(last + 1, kScriptMaxLines));
+  s.ActionCode = 2;
+  const std::string host = HostPath(s.ScriptPath);
+  if (!WriteHostFileSafely(host, bytes)) {
+    ShowStatusMessage("Not saved (" + ErrorReason(errno, host) + "): " + s.ScriptPath);
+    return false;
+  }
+  cleanLines_ = s.ScriptLines;
+  NoteOwnFile(host);
+  con_.PrintAt(s.ScriptPath, kStatusRow, 1, kYellow);
+  return true;
+}
+
+namespace {
+// The last component of a DOS path, for a question that must fit one line.
+std::string FileNameOf(const std::string& dosPath) {
+  const size_t cut = dosPath.find_last_of("\\/:");
+  return cut == std::string::npos ? dosPath : dosPath.substr(cut + 1);
+}
+}  // namespace
+
+int Shell::Ask(const std::string& message, const std::string& label1, const std::string& label2,
+               const std::string& label3) {
+  const int row = con_.CursorRow(), col = con_.CursorCol();
+  con_.Locate(con_.Rows() / 2 - 2, 1);
+  const int choice = picker_->controls().MessageBox(message, label1, label2, label3);
+  con_.Locate(row, col);
+  return choice;
+}
+
+void Shell::NoteOwnFile(const std::string& host) {
+  struct stat st;
+  if (host.empty() || stat(host.c_str(), &st) != 0) return;
+  ownFiles_[host] =
+      FileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
+bool Shell::ConfirmWriteOver(const std::string& host, const std::string& dosPath) {
+  struct stat st;
+  const bool exists = stat(host.c_str(), &st) == 0;
+  const std::string name = FileNameOf(dosPath);
+  const auto own = ownFiles_.find(host);
+  if (own == ownFiles_.end()) {
+    if (!exists) return true;
+    // A file this run never read: an existing WORKING.SPT on a fresh start, or another script
+    // chosen as the name to save under.
+    if (Ask(name + " exists. Replace it?", "Replace", "Cancel") != 1) return false;
+    NoteOwnFile(host);
+    return true;
+  }
+  if (!exists) {
+    if (Ask(name + " was deleted by another program. Save it?", "Save", "Cancel") != 1)
+      return false;
+    ownFiles_.erase(own);
+    return true;
+  }
+  const FileStamp now{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                      static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                      static_cast<int64_t>(st.st_mtim.tv_nsec)};
+  if (now == own->second) return true;
+  if (Ask(name + " was changed by another program. Overwrite it?", "Overwrite", "Cancel") != 1)
+    return false;
+  own->second = now;
+  return true;
+}
+
+bool Shell::ConfirmDropChanges() {
+  if (!ScriptChanged()) return true;
+  switch (Ask("Save the changes to " + FileNameOf(state_.ScriptPath) + "?", "Save", "Discard",
+              "Cancel")) {
+    case 1: return SaveScript();
+    case 2: return true;
+    default: return false;
+  }
+}
+
+bool Shell::MergeScript(const std::string& file) {
+  ShellState& s = state_;
+  con_.PrintAt(std::string(40, ' '), kStatusRow, 1, kGrey);
+  std::string bytes;
+  bool more = false;
+  const std::string host = HostPath(file);
+  if (!ReadHostFile(host, bytes, &more)) {
+    ShowStatusMessage("Not merged (" + ErrorReason(errno, host) + "): " + file);
+    return false;
+  }
+  int next = LastNonEmpty(s.ScriptLines, kScriptMaxLines) + 1;
+  const int room = kScriptMaxLines - next + 1;
+  for (std::string& line : SplitScriptText(bytes, room)) s.ScriptLines[next++] = std::move(line);
+  s.EditorState.lastLine = static_cast<int16_t>(LastNonEmpty(s.ScriptLines, kScriptMaxLines));
+  if (more || TextAfterLine(bytes, room))
+    ShowStatusMessage("Merged up to line 2000; the rest was left out: " + file);
+  return true;
+}
+
+void Shell::ProgressBox(const std::string& text, int width) {
+  DrawProgressBox(con_, text, width, state_.MenuColours[menu_word::kFrame],
+                  state_.MenuColours[menu_word::kText]);
+}
+
+void Shell::NewScript() {
+  if (!ConfirmDropChanges()) {
+    con_.HideMouse();
+    state_.ActionCode = 2;
+    return;
+  }
+  const std::string path = state_.StartDir + "WORKING.SPT";
+  // Undoing New Script brings the old script back under its own name.
+  history_.NoteName(state_.ScriptPath, path, !ScriptChanged());
+  state_.ScriptLines = MakeScriptLines();
+  cleanLines_ = LinesSnapshot::Empty(state_.ScriptLines.size());
+  state_.ScriptPath = path;
+  state_.statusMessage.clear();  // a note still waiting was about the old script
+  EditorState& st = state_.EditorState;
+  st.cursorLine = st.cursorColumn = st.topLine = st.firstColumn = 1;
+  con_.HideMouse();
+  state_.ActionCode = 2;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,180 @@
+// Start-up: the title screen, the hand-over file and the configuration file.
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "dos/dos.h"
+#include "shell/shell.h"
+#include "shell/shell_files.h"
+#include "shell/shell_rows.h"
+
+namespace tessaly {
+
+using namespace shell_rows;
+
+namespace {
+
+// The notice lines of the title screen.
+constexpr const char* kTitleNotice[3] = {"Script Editor", "for presentation scripts",
+                                         "Version 4.0"};
+
+}  // namespace
+
+// ---------------------------------------------------------------- start-up
+
+void Shell::StartUp() {
+  ShellState& s = state_;
+  int mouse = 0;
+  con_.InitMouse(mouse);
+  s.MenuColours[menu_word::kMouse] = mouse;
+  s.MenuColours[menu_word::kMonitor] = con_.MonitorType();
+  s.PictureMask = kDefaultPictureMask;
+
+  // A hand-over file that cannot be read (a FIFO, a device in its place) counts as missing and
+  // stays where it is.
+  std::string handOverBytes;
+  bool handOver = dos_.FileExists(kHandOverFileName) != 0;
+  if (handOver && !ReadOwnFile(kHandOverFileName, handOverBytes)) handOver = false;
+  std::string tail;
+  for (const std::string& a : options_.arguments) tail += (tail.empty() ? "" : " ") + a;
+  size_t lead = 0;
+  while (lead < tail.size() && tail[lead] == ' ') ++lead;
+  s.commandTail = UpperAscii(tail.substr(lead));
+
+  if (!options_.anyArgument && !handOver) {
+    TitleScreen();
+  } else if (handOver) {
+    ReadHandOver(handOverBytes);
+  }
+
+  SetMenuColours();
+
+  const std::string dir = dos_.CurrentDir("");
+  s.StartDir = std::string(1, static_cast<char>(dos_.CurrentDrive())) + ":" +
+               (dir == "\\" ? dir : dir + "\\");
+
+  s.ScriptLines = MakeScriptLines();
+  cleanLines_ = LinesSnapshot::Empty(s.ScriptLines.size());
+  EditorState& st = s.EditorState;
+  st.height = 20;
+  st.width = 80;
+  st.tabWidth = 4;
+  st.textColour = kDefaultTextColour;
+  st.framed = -1;
+  st.firstColumn = st.cursorColumn = 0;
+  if (!handOver) st.topLine = st.cursorLine = 0;
+  s.ChartColour = kDefaultTextColour;
+
+  if (dos_.FileExists(kConfigFileName)) ReadConfig();
+
+  const std::string argument = tail.substr(lead);
+  if (s.ScriptPath.empty() && argument.find('/') != std::string::npos) {
+    // A host path (~/shows/SHOW1.SPT, ../SHOW1.SPT): found on the host, in its own spelling, and
+    // named through the drives; the extension goes on a last component without a dot.
+    std::string host = argument;
+    if (host.find('.', host.find_last_of('/') + 1) == std::string::npos) host += ".SPT";
+    s.ScriptPath = dos_.DosPath(host);
+  } else if (s.ScriptPath.empty() && !s.commandTail.empty()) {
+    s.ScriptPath = s.StartDir + s.commandTail;
+    if (s.ScriptPath.find('.') == std::string::npos) s.ScriptPath += ".SPT";
+  }
+
+  bool loaded = false;
+  if (!s.ScriptPath.empty() && dos_.FileExists(s.ScriptPath)) {
+    s.ExitKey = "NOPE";
+    loaded = LoadScript();
+    s.ExitKey.clear();
+  } else if (!s.ScriptPath.empty()) {
+    // A directory on the way that cannot be read (a link loop, no permission) is no missing
+    // script: say why it was not loaded. Only a name that is simply not there goes unmentioned.
+    const int err = dos_.DosErrorCode();
+    if (err != doserr::kNone && err != doserr::kFileNotFound && err != doserr::kPathNotFound)
+      ShowStatusMessage("Not loaded (" + ErrorText(err) + "): " + s.ScriptPath);
+  }
+  // A script that is missing (or could not be read) is not taken over: editing starts on an
+  // empty WORKING.SPT, so a later save cannot replace the unread file with an empty one.
+  if (!loaded) s.ScriptPath = s.StartDir + "WORKING.SPT";
+
+  DrawTitleLines();
+  // Work lost to a hang-up is waiting beside the script: say where, before anything is typed.
+  const std::string recovery = RecoveryFileFor(s.ScriptPath);
+  if (!recovery.empty()) ShowStatusMessage("Recovery file: " + recovery);
+
+  FillMenuTables();
+  DrawMenuBarNow();
+
+  con_.Locate(3, 1);
+  s.ActionCode = 1;
+}
+
+void Shell::TitleScreen() {
+  con_.ClearScreen();
+  con_.PaintRect0(7, 24, 14, 64, 40);
+  con_.PaintRect0(8, 22, 15, 62, 30);
+  con_.PaintRect0(9, 20, 16, 60, 79);
+  con_.DrawBox(9, 20, 16, 60, 1, 79);
+  con_.Locate(Console::kKeep, Console::kKeep, 0);
+  con_.PrintAt("*  Tessaly IV  *", 11, 30, Console::MakeAttr(15, 4));
+  const int noticeAttr = Console::MakeAttr(7, 4);
+  con_.PrintAt(kTitleNotice[0], 13, 30, noticeAttr);
+  con_.PrintAt(kTitleNotice[1], 14, 27, noticeAttr);
+  con_.PrintAt(kTitleNotice[2], 15, 31, noticeAttr);
+  con_.SetColour(7, 0);
+  const int32_t start = con_.TickCount();
+  const int32_t deadline = start + 20;
+  for (;;) {
+    const int32_t now = con_.TickCount();
+    // A count that went back has passed midnight: the wait is over, not endless.
+    if (now >= deadline || now < start) break;
+    con_.WakeAtTick(deadline);
+    if (!con_.PollKey().empty()) break;
+  }
+  con_.ClearScreen();
+}
+
+bool Shell::ReadOwnFile(const std::string& name, std::string& bytes) {
+  const std::string host = HostPath(name);
+  if (ReadHostFile(host, bytes, nullptr, kReadMaxBytes, /*followLinks=*/false)) return true;
+  ShowStatusMessage(name + " not read (" + OwnFileReason(errno, host) + "); it is left as it is");
+  return false;
+}
+
+std::string Shell::OwnFileReason(int err, const std::string& hostPath) {
+  if (err == ELOOP) return "a symbolic link stands in its place";
+  if (err == EBADF) return "not a regular file";
+  return ErrorReason(err, hostPath);
+}
+
+void Shell::ReadHandOver(const std::string& bytes) {
+  ShellState& s = state_;
+  HandOverFile h = ParseHandOver(bytes);
+  unlink(HostPath(kHandOverFileName).c_str());
+  s.ScriptPath = h.scriptPath;
+  s.EditorState.topLine = static_cast<int16_t>(h.topLine);
+  s.EditorState.cursorLine = static_cast<int16_t>(h.cursorLine);
+  s.PictureMask = LastChars(h.pictureMask, 5);
+  s.carried = h.carried;
+}
+
+void Shell::ReadConfig() {
+  ShellState& s = state_;
+  std::string bytes;
+  if (!ReadOwnFile(kConfigFileName, bytes)) return;  // the defaults stay
+  ConfigFile defaults{s.EditorState.textColour, s.ChartColour, s.PictureMask};
+  ConfigFile cfg = ParseConfig(bytes, defaults);
+  s.EditorState.textColour = static_cast<int16_t>(cfg.textColour);
+  s.ChartColour = cfg.chartColour;
+  s.PictureMask = cfg.pictureMask;
+}
+
+bool Shell::WriteConfig() {
+  ShellState& s = state_;
+  ConfigFile cfg{s.EditorState.textColour, s.ChartColour, s.PictureMask};
+  const std::string host = HostPath(kConfigFileName);
+  if (WriteHostFileSafely(host, FormatConfig(cfg), kOwnFile)) return true;
+  ShowStatusMessage(std::string("Not written (") + OwnFileReason(errno, host) +
+                    "): " + kConfigFileName);
+  return false;
+}
+
+}  // namespace tessaly
