@@ -61,6 +61,8 @@ struct CommandMemory {
   std::string ReplaceText;     // the last replacement text
 };
 
+struct CommandRows;
+
 class Commands {
  public:
   explicit Commands(CommandContext context);
@@ -105,7 +107,7 @@ class Commands {
 
  private:
   // The table takes the addresses of the command functions below.
-  friend std::span<const CommandRow> CommandTable();
+  friend struct CommandRows;
 
   // ---- Shared steps ----
   // Each returns false when the user cancelled (or the step otherwise ended the command); the
