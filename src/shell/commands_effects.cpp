@@ -1,6 +1,6 @@
 // The Effects menu: pictures shown with transition effects, screen clearing, animation, the
 // picture file type, timing and special effects.
-#include "shell/command_lists.h"
+#include "script/command_lists.h"
 #include "shell/commands.h"
 #include "shell/shell_state.h"
 

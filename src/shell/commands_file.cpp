@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "shell/command_lists.h"
+#include "script/command_lists.h"
 #include "shell/commands.h"
 #include "shell/shell_state.h"
 

@@ -1,6 +1,6 @@
 // The Fonts menu: fonts, text fades, placed and styled text, scrolling, user input commands.
 #include "console/console.h"
-#include "shell/command_lists.h"
+#include "script/command_lists.h"
 #include "shell/commands.h"
 #include "shell/shell_state.h"
 

@@ -1,7 +1,7 @@
 // The Screen menu: screen mode, colours and palettes, drawing, tiling, labels and jumps, counters.
 #include "console/console.h"
 #include "controls/colour_chart.h"
-#include "shell/command_lists.h"
+#include "script/command_lists.h"
 #include "shell/commands.h"
 #include "shell/shell_state.h"
 

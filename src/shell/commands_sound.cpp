@@ -1,6 +1,6 @@
 // The Sound and Mouse menus: sound and music files, the sound card, the show's mouse pointer.
 #include "console/console.h"
-#include "shell/command_lists.h"
+#include "script/command_lists.h"
 #include "shell/commands.h"
 #include "shell/shell_state.h"
 

@@ -4,7 +4,7 @@
 
 #include "console/headless.h"
 #include "console/keys.h"
-#include "shell/command_lists.h"
+#include "script/command_lists.h"
 #include "support/case_name.h"
 
 namespace tessaly {

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "dialogs/dialog.h"
+#include "script/command_lists.h"
 #include "shell/command_fixture.h"
-#include "shell/command_lists.h"
 
 namespace tessaly {
 namespace {

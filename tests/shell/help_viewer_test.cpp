@@ -8,7 +8,7 @@
 
 #include "console/headless.h"
 #include "console/keys.h"
-#include "shell/command_lists.h"
+#include "script/command_lists.h"
 #include "shell/command_table.h"
 #include "support/case_name.h"
 #include "support/temp_tree.h"

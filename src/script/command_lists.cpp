@@ -1,4 +1,4 @@
-#include "shell/command_lists.h"
+#include "script/command_lists.h"
 
 namespace tessaly {
 
