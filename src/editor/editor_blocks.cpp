@@ -85,7 +85,10 @@ void Editor::BlockLogic(ScriptLines& lines, std::string& key, bool shift, Editor
     if (!keepsMarking) marking_ = false;
     return;
   }
-  if (shift && (key == ExtKey(scan::Ins) || key == "0")) {
+  // Ctrl-V pastes as Shift-Ins does: terminals keep Shift-Ins for their own paste. After Ctrl-P
+  // it is typed as a character instead.
+  const bool ctrlV = key == "\x16" && !literalNext_;
+  if (ctrlV || (shift && (key == ExtKey(scan::Ins) || key == "0"))) {
     Paste(lines, st);
     key = NeutralKey();
   }

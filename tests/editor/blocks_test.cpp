@@ -363,6 +363,65 @@ TEST(EditorBlocks, ALiteralCtrlYKeepsThePasteBuffer) {
             "abcef");
 }
 
+TEST(EditorBlocks, EveryPasteKeyPastesTheBuffer) {
+  // Terminals keep Shift-Ins for their own paste, so Ctrl-V does the same with or without Shift.
+  struct PasteKey {
+    const char* name;
+    std::string key;
+    bool shift;
+  };
+  const PasteKey keys[] = {{"Shift-Ins", ExtKey(scan::Ins), true},
+                           {"Shift with keypad 0", "0", true},
+                           {"Ctrl-V", "\x16", false},
+                           {"Shift with Ctrl-V", "\x16", true}};
+  for (const PasteKey& k : keys) {
+    EditorRig r;
+    r.Load({"LOAD PAL1.PCX", "WAIT 10"});
+    r.Start();
+    r.Press("\x19");
+    r.st.cursorColumn = 6;
+    r.code = kEditorSetup;
+    r.Call();
+    r.Press(k.key, k.shift);
+    EXPECT_EQ(r.lines[1], "WAIT LOAD PAL1.PCX10") << k.name;
+    EXPECT_EQ(r.returned, kNeutral) << k.name;
+    EXPECT_EQ(r.st.cursorColumn, 6) << k.name;
+  }
+}
+
+TEST(EditorBlocks, CtrlVAfterCtrlPIsTypedNotPasted) {
+  EditorRig r;
+  r.Load({"LOAD PAL1.PCX", "WAIT 10"});
+  r.Start();
+  r.Press("\x19");
+  r.Press("\x10");
+  r.Press("\x16");
+  EXPECT_EQ(r.lines[1],
+            "\x16"
+            "AIT 10");
+  EXPECT_EQ(r.lines[2], "");
+  r.Press("\x16");  // the literal is used up: this one pastes
+  EXPECT_EQ(r.lines[1],
+            "\x16"
+            "LOAD PAL1.PCXAIT 10");
+}
+
+TEST(EditorBlocks, CtrlVWhileMarkingCapturesTheBlockFirst) {
+  // As any other key, Ctrl-V ends the marking and takes the block; it pastes when next pressed.
+  EditorRig r;
+  r.Load({"abcdef"});
+  r.Start();
+  MarkAndEnd(r, 1, 1, {{scan::Right, 3}}, "\x16");
+  EXPECT_EQ(r.lines[1], "abcdef");
+  EXPECT_EQ(r.st.blockFirstLine, 1);
+  EXPECT_EQ(r.st.blockLastColumn, 3);
+  r.st.cursorColumn = 7;
+  r.code = kEditorSetup;
+  r.Call();
+  r.Press("\x16");
+  EXPECT_EQ(r.lines[1], "abcdefabc");
+}
+
 TEST(EditorBlocks, PasteBeforeAnyCaptureDoesNothing) {
   EditorRig r;
   r.Load({"abc"});

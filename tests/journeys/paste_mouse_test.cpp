@@ -59,6 +59,22 @@ TEST(PasteInTmux, TwentyIndentedLinesAreSavedByteForByte) {
   EXPECT_EQ(saved.find_first_not_of("\r\n", expected.size()), std::string::npos) << saved;
 }
 
+// Ctrl-V reaches the program through the terminal (no literal-next of the tty eats it) and
+// pastes the editor's own paste buffer.
+TEST(PasteInTmux, CtrlVPastesTheLineCtrlYTook) {
+  TESSALY_NEED(HaveTmux(), "tmux is not installed");
+  Dir d;
+  const fs::path shows = d.root / "SHOWS";
+  std::ofstream(shows / "V.SPT", std::ios::binary) << "WAIT 10\r\nLOAD PAL1.PCX\r\nLAST\r\n";
+  Tmux t("xterm-256color", "paste-ctrl-v");
+  t.Start("cd " + Quote(shows.string()) + " && exec " + Quote(TESSALY_BINARY) + " V");
+  ASSERT_TRUE(t.WaitFor("LAST")) << t.Capture();
+  t.Keys("Down C-y End");  // End: where the next word would go, column 6
+  ASSERT_TRUE(t.WaitGone("PAL1")) << t.Capture();
+  t.Keys("C-v");
+  ASSERT_TRUE(t.WaitFor("LAST LOAD PAL1.PCX")) << t.Capture();
+}
+
 TEST(MouseInTmux, WheelClicksAndAMenuTitle) {
   TESSALY_NEED(HaveTmux(), "tmux is not installed");
   Dir d;
