@@ -12,91 +12,13 @@
 // colours reset.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "console/screen.h"
+#include "terminal/caps.h"
 
 namespace tessaly {
-
-// The capabilities the writer uses, read from a terminfo entry (padding removed). An empty
-// string is a capability the entry does not list.
-struct TerminalCaps {
-  std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cud, cuu, cr, sc, rc;
-  std::string el, ech, ich, dch, rep, csr, indn, ind, rin, ri;
-  std::string clear, sgr0, bold, blink, rev, smul, setaf, setab;
-  std::string smcup, rmcup, civis, cnorm, ss, se, smacs, rmacs, enacs, acsc;
-  std::string u7;  // the request for the cursor's position
-  bool am = false, xenl = false, bce = false;
-  int colors = -1;
-
-  // Reads the entry for term ($TERM when nullptr). False with a message when there is none.
-  static bool Load(const char* term, int fd, TerminalCaps& caps, std::string& error);
-
-  // A parameterised capability with its parameters filled in; "" when cap is empty.
-  static std::string Format(const std::string& cap, int p1, int p2 = 0);
-};
-
-// A parameterised capability, expanded without terminfo's interpreter where its expansion is
-// text with the parameters in it as decimal numbers (nearly all the writer uses): the writer
-// counts and expands moves many times a frame. Any other kind is left to terminfo.
-class ParamString {
- public:
-  ParamString() = default;
-  explicit ParamString(const std::string& cap);
-
-  bool empty() const { return cap_.empty(); }
-  // The expansion's length, and the expansion appended to out.
-  size_t Size(int p1, int p2 = 0) const {
-    // Moves are weighed many times a frame: most capabilities hold each parameter once, of a
-    // digit or two.
-    if (simple_) {
-      const unsigned v1 = static_cast<unsigned>(p1 + offset1_);
-      const unsigned v2 = static_cast<unsigned>(p2 + offset2_);
-      if (v1 < 100 && v2 < 100)
-        return textSize_ + has1_ * (1 + (v1 >= 10)) + has2_ * (1 + (v2 >= 10));
-    }
-    return FullSize(p1, p2);
-  }
-  void Append(std::string& out, int p1, int p2 = 0) const;
-  // Whether the expansion is done here (for tests).
-  bool Compiled() const { return compiled_; }
-
- private:
-  // At most this many numbers, and this long an expansion, are expanded here.
-  static constexpr int kMaxNumbers = 4;
-  static constexpr size_t kMaxExpansion = 96;
-  struct Slot {
-    uint8_t param = 0;   // 1 or 2
-    uint8_t at = 0;      // where in text_ the number goes
-    int16_t offset = 0;  // added to the parameter (%i)
-  };
-  static size_t DecimalSize(int v) {
-    if (v >= 0 && v < 10) return 1;
-    if (v >= 0 && v < 100) return 2;
-    return LongDecimalSize(v);
-  }
-  static size_t LongDecimalSize(int v);
-  size_t FullSize(int p1, int p2) const;
-  int Number(int i, int p1, int p2) const {
-    return (slots_[i].param == 1 ? p1 : p2) + slots_[i].offset;
-  }
-  bool Matches(int p1, int p2) const;
-  const std::string& Expanded(int p1, int p2) const;
-  std::string cap_;
-  bool compiled_ = false;
-  std::string text_;  // the expansion's text without its numbers
-  size_t textSize_ = 0;
-  int numbers_ = 0;
-  Slot slots_[kMaxNumbers];
-  // Each parameter at most once: whether it is there, and its offset.
-  bool simple_ = false;
-  unsigned has1_ = 0, has2_ = 0;
-  int offset1_ = 0, offset2_ = 0;
-  mutable std::unordered_map<uint64_t, std::string> expanded_;  // terminfo's, where not compiled
-};
 
 // How glyphs reach the terminal: as UTF-8, or in a locale of one byte per character, where
 // frame and block characters go through the terminal's line-drawing set and the rest as the
@@ -198,8 +120,22 @@ class TerminalWriter {
     const Key blank = Key{0} - static_cast<Key>(blank_[g] | invisible_[attr]);
     return (blankKey_[attr] & blank) | ((lookKey_[attr] | g) & ~blank);
   }
-  static Key MakeKey(uint8_t glyph, const Look& look);
-  static Look LookOfKey(Key k);
+  static Key MakeKey(uint8_t glyph, const Look& l) {
+    return static_cast<Key>(glyph) | (static_cast<Key>(l.fg) << 8) |
+           (static_cast<Key>(l.bg) << 16) | (static_cast<Key>(l.bold) << 24) |
+           (static_cast<Key>(l.blink) << 25) | (static_cast<Key>(l.rev) << 26) |
+           (static_cast<Key>(l.ul) << 27);
+  }
+  static Look LookOfKey(Key k) {
+    Look l;
+    l.fg = static_cast<uint8_t>(k >> 8);
+    l.bg = static_cast<uint8_t>(k >> 16);
+    l.bold = (k >> 24) & 1;
+    l.blink = (k >> 25) & 1;
+    l.rev = (k >> 26) & 1;
+    l.ul = (k >> 27) & 1;
+    return l;
+  }
   static uint8_t GlyphOfKey(Key k) { return static_cast<uint8_t>(k & 0xFF); }
   bool IsBlankKey(Key k) const { return blank_[GlyphOfKey(k)]; }
   Key FillKey() const;  // what erased or scrolled-in cells show with the present colours
@@ -210,10 +146,29 @@ class TerminalWriter {
 
   void FullClear(std::string& out);
   void DrawFrame(const Screen& screen, std::string& out);
+  // DrawFrame's steps, in order (each once a frame, inlined into it).
+  inline bool StartFrame(const Screen& screen, std::string& out);
+  inline void MarkRowsToLook(const Screen& screen, bool cleared);
+  inline void TakeWants(const Screen& screen, bool cleared);
+  inline int ApplyConsoleMoves(const Screen& screen, bool cleared, std::string& out);
+  inline void FindChangedRows(const Screen& screen, bool cleared);
+  inline void DrawChangedRows(const Screen& screen, std::string& out);
+  // The ways of drawing the changed rows that DrawChangedRows compares.
+  struct FirstLook {
+    bool known = false;
+    Look look;
+  };
+  inline void DrawRows(std::string& out, int skip);
+  inline bool DrawAroundCursor(const Screen& screen, int cursorRow, std::string& out);
+  inline FirstLook DrawDirect(const Screen& screen);
+  inline size_t Credit(const FirstLook& first, const Look& otherPen) const;
   void SetLook(const Look& look, bool blankOnly, std::string& out);
   void PenPlain(std::string& out);    // no attributes that erasing might carry
   void PenDefault(std::string& out);  // the terminal's own colours, no attributes
-  void Sgr0(std::string& out);
+  void Sgr0(std::string& out) {
+    out += caps_.sgr0;
+    if (sgr0EndsAcs_) acsOn_ = false;
+  }
   void BeforePenChange(std::string& out);
   void SaveCursor(std::string& out);  // sc, and what a restore will bring back
   void NoteSave();                    // what a restore will bring back
@@ -229,13 +184,31 @@ class TerminalWriter {
   MovePlan PlanMove(int row, int col) const;
   void EmitMove(const MovePlan& plan, int row, int col, std::string& out);
   void PutGlyph(int row, int col, Key want, std::string& out);
-  void SetRegion(int top, int bottom, std::string& out);
+  void SetRegion(int top, int bottom, std::string& out) {
+    if (regionTop_ == top && regionBottom_ == bottom) return;
+    csr_.Append(out, top - 1, bottom - 1);
+    regionTop_ = top;
+    regionBottom_ = bottom;
+    curRow_ = curCol_ = 1;  // setting the region homes the cursor
+    pendingWrap_ = false;
+  }
   void SetMargins(int left, int right, std::string& out);
   void ApplyMove(int r1, int c1, int r2, int c2, int rows, const Key* want, std::string& out);
   void ShiftRow(int row, const Key* want, std::string& out);
   void ApplyShift(int row, int a, int right, bool resetMargins, int bestK, long bestGain,
                   std::string& out);
   void BlockShift(const Key* want, int hint, std::string& out);
+  // BlockShift's steps (each inlined into it).
+  struct ShiftBlock {
+    int top = 0, bottom = 0, left = 81, right = 0, spans = 0;
+    int widest = 0, widestA = 0, widestB = 0;  // the row that differs the most
+  };
+  inline ShiftBlock FindShiftBlock(const Key* want);
+  inline int WidestRowShift(const Key* want, const ShiftBlock& b);
+  inline void CountBlockMatches(const Key* want, const ShiftBlock& b, int hint, long& base,
+                                long& hintMatched);
+  inline void ConsiderBlockShift(const Key* want, const ShiftBlock& b, long base, int k, int& bestK,
+                                 long& bestGain);
   long RowShiftGain(const Key* want, int row, int left, int right, int k);
   void BlockShiftAt(const Key* want, int top, int bottom, int left, int right, int k, long gain,
                     std::string& out);
