@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 
+#include "script/checker.h"
 #include "shell/command_fixture.h"
 
 namespace tessaly::testing {
@@ -18,7 +19,22 @@ struct BuilderCase {
   int lineDelta;                              // cursor line after the command, from the start
   int column;                                 // cursor column after; kNext: unchanged
   const char* title = nullptr;  // the picker's title, when the command asks for a file
+  // The one finding the checker has for the line written (its code); nullptr: the line is clean.
+  const char* finding = nullptr;
 };
+
+// The checker's findings for one line of the fixture's script, through the fixture's drives.
+inline std::vector<script::Finding> CheckLine(CommandFixture& f, int line) {
+  script::Checker checker(f.dos);
+  checker.Check(f.state().ScriptLines);
+  return checker.LineFindings(line);
+}
+
+inline std::string DescribeFindings(const std::vector<script::Finding>& findings) {
+  std::string s;
+  for (const auto& x : findings) s += std::string(x.code) + ": " + x.message + "\n";
+  return s;
+}
 
 inline void ExpectBuilder(const BuilderCase& c) {
   SCOPED_TRACE(c.name);
@@ -37,6 +53,13 @@ inline void ExpectBuilder(const BuilderCase& c) {
   EXPECT_GE(f.h.con.MouseHideCount(), 1);
   if (c.title) {
     EXPECT_EQ(f.cmds.memory.pickerTitle, c.title);
+  }
+  const std::vector<script::Finding> findings = CheckLine(f, kStartLine);
+  if (c.finding) {
+    ASSERT_EQ(findings.size(), 1u) << DescribeFindings(findings);
+    EXPECT_STREQ(findings[0].code, c.finding);
+  } else {
+    EXPECT_TRUE(findings.empty()) << DescribeFindings(findings);
   }
 }
 

@@ -60,7 +60,9 @@ const BuilderCase kCases[] = {
        f.PickEntry(30);
      },
      "CLR 15,30,0,0,639,479", 1, kNext},
-    {"Animation End Set", 3, 3, [](CommandFixture& f) { f.PickEntry(3); }, "End Set", 1, kNext},
+    // End Set alone closes no list: the checker says so.
+    {"Animation End Set", 3, 3, [](CommandFixture& f) { f.PickEntry(3); }, "End Set", 1, kNext,
+     nullptr, "end-without-set"},
     {"Animation Put @", 3, 3,
      [](CommandFixture& f) {
        f.PickEntry(4);
@@ -193,7 +195,7 @@ const BuilderCase kCases[] = {
        f.PickEntry(5);
        f.PixelLocate("-1", "479");
      },
-     "CPrint @ -1,479 FCount", 1, kNext},
+     "CPrint @ -1,479 FCount", 1, kNext, nullptr, "out-of-range"},
     {"Count ReSet", 4, 17, [](CommandFixture& f) { f.PickEntry(3); }, "ReSet", 1, kNext},
     {"Count CPrint TCount", 4, 17,
      [](CommandFixture& f) {
@@ -363,6 +365,9 @@ TEST(Animation, FileListEndsWithEndSetWhenThePickerIsCancelled) {
   EXPECT_EQ(f.st().cursorLine, 9);
   EXPECT_EQ(f.cmds.memory.pickerTitle, "Next File To Animate");
   EXPECT_EQ(f.state().ActionCode, 2);
+  for (int line = 5; line <= 8; ++line) {
+    EXPECT_EQ(DescribeFindings(CheckLine(f, line)), "") << "line " << line;
+  }
 }
 
 TEST(Animation, FirstPickerCancelledStillClosesTheSet) {
@@ -374,6 +379,9 @@ TEST(Animation, FirstPickerCancelledStillClosesTheSet) {
   EXPECT_EQ(f.Line(6), "End Set");
   EXPECT_EQ(f.st().cursorLine, 7);
   EXPECT_EQ(f.cmds.memory.pickerTitle, "File To Animate");
+  for (int line = 5; line <= 6; ++line) {
+    EXPECT_EQ(DescribeFindings(CheckLine(f, line)), "") << "line " << line;
+  }
 }
 
 // The list stops asking when a file would leave no line for "End Set"; what was written stays,
@@ -480,6 +488,7 @@ TEST(Colour, ConfirmedValueWrittenWithItsBlank) {
   EXPECT_EQ(f.Line(kStartLine), "COLOR 7");
   EXPECT_EQ(f.st().cursorLine, kStartLine + 1);
   EXPECT_EQ(f.state().ActionCode, 2);
+  EXPECT_EQ(DescribeFindings(CheckLine(f, kStartLine)), "");
 }
 
 TEST(Colour, MovedSelectionIsKeptForTheNextChart) {
