@@ -490,7 +490,7 @@ struct PickerControls::MessageBoxRun {
 };
 
 int PickerControls::MessageBox(const std::string& message, const std::string& label1,
-                               const std::string& label2, const std::string& label3) {
+                               const std::string& label2, const std::string& label3, int focus) {
   // Discard whatever was typed ahead: the box must be answered on purpose.
   while (!con_.PollKey().empty()) {
   }
@@ -525,6 +525,7 @@ int PickerControls::MessageBox(const std::string& message, const std::string& la
 
   MessageBoxRun run{*this, labels, {}, t + 3};
   for (size_t i = 0; i < labels.size(); ++i) run.columns.push_back(L + lay.buttonColumns[i]);
+  run.focus = std::clamp(focus, 1, run.count()) - 1;
   run.Draw();
   int result = -1;
   while (result < 0) {

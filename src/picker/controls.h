@@ -61,9 +61,10 @@ class PickerControls {
   void ExplodePanel(int r1, int c1, int r2, int c2);
 
   // A box centred on the screen with its top row on the text cursor's row; returns the chosen
-  // button (1..3), or 0 for Esc or the right button. label2 and label3 may be empty.
+  // button (1..3), or 0 for Esc or the right button. label2 and label3 may be empty. The focus
+  // starts on button focus (what Enter chooses).
   int MessageBox(const std::string& message, const std::string& label1,
-                 const std::string& label2 = "", const std::string& label3 = "");
+                 const std::string& label2 = "", const std::string& label3 = "", int focus = 1);
   // The box for a file-system error: Retry and Cancel for the errors that retrying can cure, Ok
   // for the others. 1 for Retry; 0 otherwise (-1 when the Ok box is left with Esc).
   int ErrorBox(int errorNumber, const std::string& message);

@@ -88,6 +88,48 @@ bool TextAfterLine(const std::string& bytes, int maxLines) {
   return scan.TextLeft();
 }
 
+LoadCut FindLoadCut(const std::string& bytes, bool more, int maxLines) {
+  LineScanner scan(bytes);
+  const char* begin;
+  size_t length = 0, lastLength = 0;
+  int n = 0;
+  while (n < maxLines && scan.Next(begin, length)) {
+    ++n;
+    lastLength = length;
+  }
+  LoadCut cut;
+  if (n == maxLines && scan.TextLeft()) {
+    // The line limit came first.
+    cut.line = maxLines + 1;
+    if (more) return cut;
+    for (int line = maxLines; scan.Next(begin, length);) {
+      ++line;
+      if (length > 0) cut.lastLine = line;
+    }
+    return cut;
+  }
+  if (!more) return cut;
+  // The byte limit came first: inside line n, or right after its end.
+  const bool atLineEnd = bytes.empty() || bytes.back() == '\n' || bytes.back() == '\r';
+  if (atLineEnd || n == 0) {
+    cut.line = n + 1;
+  } else {
+    cut.line = n;
+    cut.column = static_cast<int>(lastLength) + 1;
+  }
+  return cut;
+}
+
+std::string LeftOutText(const LoadCut& cut) {
+  if (cut.column > 1)
+    return "the rest from line " + std::to_string(cut.line) + ", column " +
+           std::to_string(cut.column);
+  if (cut.lastLine > cut.line)
+    return "lines " + std::to_string(cut.line) + " to " + std::to_string(cut.lastLine);
+  if (cut.lastLine == cut.line) return "line " + std::to_string(cut.line);
+  return "the rest from line " + std::to_string(cut.line);
+}
+
 std::string JoinScriptText(const std::vector<std::string>& lines, int first, int last) {
   std::string out;
   for (int i = first; i <= last && i < static_cast<int>(lines.size()); ++i) {

@@ -25,6 +25,18 @@ int SplitScriptTextInto(const std::string& bytes, int maxLines, std::string* out
 // keeps only maxLines lines leaves out (empty lines there are no loss).
 bool TextAfterLine(const std::string& bytes, int maxLines);
 
+// Where a load that keeps maxLines lines of a file's first bytes leaves the file's text out.
+struct LoadCut {
+  int line = 0;      // the first line not loaded whole; 0: the whole file was loaded
+  int column = 1;    // the first column of that line left out (1: the whole line)
+  int lastLine = 0;  // the file's last line with text, when all of it was read; else 0
+};
+// bytes: what was read of the file; more: the file holds more than that.
+LoadCut FindLoadCut(const std::string& bytes, bool more, int maxLines = kScriptMaxLines);
+// What a cut leaves out, for a note or a question: "lines 2001 to 2100", "the rest from line
+// 2001", "the rest from line 858, column 601".
+std::string LeftOutText(const LoadCut& cut);
+
 // Lines first..last, each followed by CR LF (nothing when last < first).
 std::string JoinScriptText(const std::vector<std::string>& lines, int first, int last);
 

@@ -23,6 +23,7 @@
 #include "shell/commands.h"
 #include "shell/dosbox.h"
 #include "shell/lines_snapshot.h"
+#include "shell/script_file.h"
 #include "shell/shell_state.h"
 
 namespace tessaly {
@@ -187,11 +188,15 @@ class Shell {
   void OpenPullDown(bool byMouse = false);
   void NewScript();
   // A message box centred on the screen; the chosen button 1..3, 0 for Escape.
+  // focus: the button Enter chooses (Cancel where the other answer would destroy a file).
   int Ask(const std::string& message, const std::string& label1, const std::string& label2,
-          const std::string& label3 = "");
+          const std::string& label3 = "", int focus = 1);
   // Before a save over host: asks when the file exists but was neither loaded nor saved by
   // this run, or when it changed or went since then. True: write it.
   bool ConfirmWriteOver(const std::string& host, const std::string& dosPath);
+  // Before a save over the file the script was loaded from when that load left text out: asks,
+  // naming what the save would drop. True: write it.
+  bool ConfirmDropUnloaded(const std::string& host, const std::string& dosPath);
   // Remembers host as loaded or saved by this run, as it is on disk now.
   void NoteOwnFile(const std::string& host);
   // Ctrl-Z and Alt+Backspace undo, Ctrl-R redoes; true when key is one of them.
@@ -216,6 +221,13 @@ class Shell {
     bool operator==(const FileStamp&) const = default;
   };
   std::map<std::string, FileStamp> ownFiles_;  // by host path
+  // The file the script in memory was loaded from, when that load left part of it out.
+  struct LoadedCut {
+    std::string host;
+    uint64_t device = 0, inode = 0;
+    LoadCut cut;
+  };
+  LoadedCut loadedCut_;
   Restarter restarter_;
   LinesSnapshot cleanLines_ = LinesSnapshot::Empty(kScriptLastLine + 1);  // as last loaded or saved
   // Rows as DrawTitleLines and DrawMenuBarNow last drew them, with what they drew from: a

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "shell/progress_box.h"
@@ -11,6 +12,40 @@
 namespace tessaly {
 
 using namespace shell_rows;
+
+namespace {
+
+// The widest question a message box shows whole.
+constexpr size_t kQuestionWidth = 70;
+
+// Whether host is the file of the cut load (by name, or as the same file under another name).
+template <typename Cut>
+bool SameFile(const std::string& host, const Cut& loaded) {
+  if (host == loaded.host) return true;
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && loaded.inode != 0 &&
+         static_cast<uint64_t>(st.st_dev) == loaded.device &&
+         static_cast<uint64_t>(st.st_ino) == loaded.inode;
+}
+
+// Row 25's note after a load that left text out.
+std::string CutNote(const LoadCut& cut) {
+  std::string where = cut.column > 1 ? "Cut at line " + std::to_string(cut.line) + ", column " +
+                                           std::to_string(cut.column) + ": the rest is"
+                                     : "Cut after line " + std::to_string(cut.line - 1) + ": ";
+  if (cut.column <= 1) {
+    if (cut.lastLine > cut.line) {
+      where += "lines " + std::to_string(cut.line) + " to " + std::to_string(cut.lastLine) + " are";
+    } else if (cut.lastLine == cut.line) {
+      where += "line " + std::to_string(cut.line) + " is";
+    } else {
+      where += "the rest is";
+    }
+  }
+  return where + " left out; a save asks first";
+}
+
+}  // namespace
 
 bool Shell::LoadScript() {
   ShellState& s = state_;
@@ -35,14 +70,24 @@ bool Shell::LoadScript() {
   bool textAfter = false;
   SplitScriptTextInto(bytes, kScriptMaxLines, s.ScriptLines.Raw().data() + 1, &textAfter);
   const bool cut = more || textAfter;
+  // What is left out is not kept, and a save over the file would drop it: say where the cut
+  // is, and have a save there ask first.
+  loadedCut_ = LoadedCut{};
+  if (cut) {
+    loadedCut_.host = host;
+    loadedCut_.cut = FindLoadCut(bytes, more);
+    struct stat st;
+    if (stat(host.c_str(), &st) == 0) {
+      loadedCut_.device = static_cast<uint64_t>(st.st_dev);
+      loadedCut_.inode = static_cast<uint64_t>(st.st_ino);
+    }
+  }
   std::string().swap(bytes);
   cleanLines_ = s.ScriptLines;
   NoteOwnFile(host);
   // Another script: what was done to the last one cannot be undone into this one.
   history_.Reset();
-  // The lines past the limit are not kept, and a save would write the script without them:
-  // say so before anything is saved over the file.
-  const std::string cutNote = "Only lines 1 to 2000 loaded; a save drops the rest: " + s.ScriptPath;
+  const std::string cutNote = cut ? CutNote(loadedCut_.cut) : "";
   if (s.ExitKey == "NOPE") {
     s.ExitKey.clear();
     if (cut) ShowStatusMessage(cutNote);
@@ -65,7 +110,8 @@ bool Shell::LoadScript() {
 bool Shell::SaveScript() {
   ShellState& s = state_;
   const std::string target = HostPath(s.ScriptPath);
-  if (!target.empty() && !ConfirmWriteOver(target, s.ScriptPath)) {
+  if (!target.empty() &&
+      (!ConfirmWriteOver(target, s.ScriptPath) || !ConfirmDropUnloaded(target, s.ScriptPath))) {
     s.ActionCode = 2;
     ShowStatusMessage("Not saved: " + s.ScriptPath);
     return false;
@@ -84,6 +130,8 @@ bool Shell::SaveScript() {
   }
   cleanLines_ = s.ScriptLines;
   NoteOwnFile(host);
+  // The file now holds what is in memory: nothing of it is left out any more.
+  if (loadedCut_.cut.line != 0 && SameFile(host, loadedCut_)) loadedCut_ = LoadedCut{};
   con_.PrintAt(s.ScriptPath, kStatusRow, 1, kYellow);
   return true;
 }
@@ -97,10 +145,10 @@ std::string FileNameOf(const std::string& dosPath) {
 }  // namespace
 
 int Shell::Ask(const std::string& message, const std::string& label1, const std::string& label2,
-               const std::string& label3) {
+               const std::string& label3, int focus) {
   const int row = con_.CursorRow(), col = con_.CursorCol();
   con_.Locate(con_.Rows() / 2 - 2, 1);
-  const int choice = picker_->controls().MessageBox(message, label1, label2, label3);
+  const int choice = picker_->controls().MessageBox(message, label1, label2, label3, focus);
   con_.Locate(row, col);
   return choice;
 }
@@ -123,7 +171,7 @@ bool Shell::ConfirmWriteOver(const std::string& host, const std::string& dosPath
     if (!exists) return true;
     // A file this run never read: an existing WORKING.SPT on a fresh start, or another script
     // chosen as the name to save under.
-    if (Ask(name + " exists. Replace it?", "Replace", "Cancel") != 1) return false;
+    if (Ask(name + " exists. Replace it?", "Replace", "Cancel", "", 2) != 1) return false;
     NoteOwnFile(host);
     return true;
   }
@@ -137,10 +185,21 @@ bool Shell::ConfirmWriteOver(const std::string& host, const std::string& dosPath
                       static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
                       static_cast<int64_t>(st.st_mtim.tv_nsec)};
   if (now == own->second) return true;
-  if (Ask(name + " was changed by another program. Overwrite it?", "Overwrite", "Cancel") != 1)
+  if (Ask(name + " was changed by another program. Overwrite it?", "Overwrite", "Cancel", "", 2) !=
+      1)
     return false;
   own->second = now;
   return true;
+}
+
+bool Shell::ConfirmDropUnloaded(const std::string& host, const std::string& dosPath) {
+  if (loadedCut_.cut.line == 0 || !SameFile(host, loadedCut_)) return true;
+  const std::string what = ": a save drops " + LeftOutText(loadedCut_.cut) + ". Save?";
+  std::string name = FileNameOf(dosPath);
+  // The question fits its box whole: a long name gives way, never what would be lost.
+  if (name.size() + what.size() > kQuestionWidth)
+    name = name.substr(0, kQuestionWidth - std::min(kQuestionWidth, what.size() + 1)) + "~";
+  return Ask(name + what, "Save", "Cancel", "", 2) == 1;
 }
 
 bool Shell::ConfirmDropChanges() {

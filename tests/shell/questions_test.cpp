@@ -226,5 +226,151 @@ TEST(Questions, AScriptChangedOnDiskAsksOverwriteOrCancel) {
   }
 }
 
+// A file bigger than the load takes (a short line and 999 lines of 600 characters stop in line
+// 859, at the byte limit; 2100 lines stop after line 2000) is never written over unasked: every
+// save there asks, naming what it would drop, and Cancel, Escape and a plain Enter write nothing.
+// Saved under another name it asks nothing, and the file itself is still asked about afterwards.
+TEST(Questions, ASaveOverAFileNotLoadedWholeAsksFirst) {
+  std::string wide = "FIRST\r\n";
+  for (int i = 1; i < 1000; ++i) wide += std::string(600, 'a' + i % 26) + "\r\n";
+  std::string many;
+  for (int i = 1; i <= 2100; ++i) many += "L" + std::to_string(i) + "\r\n";
+  struct File {
+    const char* name;
+    std::string text;
+    const char* note;
+    const char* question;
+  };
+  const File files[] = {
+      {"wide", wide, "Cut at line 859, column 80: the rest is left out; a save asks first",
+       "A.SPT: a save drops the rest from line 859, column 80. Save?"},
+      {"long", many, "Cut after line 2000: lines 2001 to 2100 are left out; a save asks first",
+       "A.SPT: a save drops lines 2001 to 2100. Save?"},
+  };
+  struct Save {
+    const char* name;
+    std::function<void(HeadlessBackend&)> keys;
+  };
+  const Save saves[] = {
+      {"Save Script", [](HeadlessBackend& io) { io.Ext(scan::AltF).Key("\r"); }},
+      {"F10", [](HeadlessBackend& io) { io.Ext(scan::F10); }},
+      {"Quit, Save", [](HeadlessBackend& io) { io.Ext(scan::AltF1).Wait(kBoxWait).Key("s"); }},
+  };
+  for (const File& f : files) {
+    for (const Save& save : saves) {
+      {
+        SCOPED_TRACE(std::string(f.name) + ", " + save.name);
+        LoopRun r;
+        r.Start("A.SPT", f.text);
+        EXPECT_EQ(ScreenText(r.h.screen, 25).substr(0, std::string(f.note).size()), f.note);
+        r.h.io.Type("NEW");
+        save.keys(r.h.io);
+        r.h.io.Wait(kBoxWait);
+        r.Loop();  // ends with the question open
+        EXPECT_TRUE(ScreenHolds(r.h.screen, f.question));
+      }
+      for (const char* no : {"c", "\x1b", "\r"}) {
+        SCOPED_TRACE(std::string(f.name) + ", " + save.name + ", " +
+                     ::testing::PrintToString(std::string(no)));
+        LoopRun r;
+        r.Start("A.SPT", f.text);
+        r.h.io.Type("NEW");
+        save.keys(r.h.io);
+        r.h.io.Wait(kBoxWait).Key(no);
+        r.Loop();
+        EXPECT_EQ(r.tree.Read("SHOWS/A.SPT"), f.text);
+        EXPECT_NE(ScreenText(r.h.screen, 25).find("Not saved"), std::string::npos)
+            << ScreenText(r.h.screen, 25);
+        EXPECT_FALSE(r.S().quit);
+      }
+    }
+    SCOPED_TRACE(f.name);
+    LoopRun r;
+    r.Start("A.SPT", f.text);
+    // Under another name: no question, and the file itself stays as it was.
+    r.h.io.Type("NEW").Ext(scan::AltF).Ext(scan::AltC).Type("C.SPT").Key("\r");
+    r.Loop();
+    EXPECT_EQ(r.S().ScriptPath, "C.SPT");
+    const std::string first = r.Lines()[1] + "\r\n";
+    EXPECT_EQ(r.tree.Read("SHOWS/C.SPT").substr(0, first.size()), first);
+    EXPECT_EQ(r.tree.Read("SHOWS/A.SPT"), f.text);
+    // Back under the old name it asks again; Save writes what is in memory, and from then on
+    // the file holds all of the script, so the next save asks nothing.
+    r.h.io.Ext(scan::AltF).Ext(scan::AltC).Type("A.SPT").Key("\r").Wait(kBoxWait);
+    r.Loop();
+    EXPECT_TRUE(ScreenHolds(r.h.screen, f.question));
+    r.h.io.Ext(scan::AltF).Ext(scan::AltC).Type("A.SPT").Key("\r").Wait(kBoxWait).Key("s");
+    r.Loop();
+    EXPECT_EQ(r.tree.Read("SHOWS/A.SPT"), r.tree.Read("SHOWS/C.SPT"));
+    r.h.io.Type("?").Ext(scan::AltF).Key("\r");
+    r.Loop();
+    const std::string saved = r.Lines()[1];
+    EXPECT_EQ(r.tree.Read("SHOWS/A.SPT").substr(0, saved.size() + 2), saved + "\r\n");
+    r.Keys("*");
+    EXPECT_NE(r.Lines()[1], saved);  // typed into the text: no box was open
+  }
+}
+
+// The recovery copy written when the terminal goes away is not the script: writing it asks
+// nothing, even for a script whose file was not loaded whole.
+TEST(Questions, TheRecoveryFileOfACutScriptAsksNothing) {
+  std::string many;
+  for (int i = 1; i <= 2100; ++i) many += "L" + std::to_string(i) + "\r\n";
+  LoopRun r;
+  r.Start("A.SPT", many);
+  r.h.io.Type("NEW");
+  r.Loop();
+  std::string error;
+  const std::string recovery = r.shell->WriteRecoveryFile(&error);  // a box would throw here
+  EXPECT_EQ(recovery, "C:\\SHOWS\\A.SPT.SAV") << error;
+  EXPECT_EQ(r.tree.Read("SHOWS/A.SPT.SAV").substr(0, 9), "NEW\r\nL2\r\n");
+  EXPECT_EQ(r.tree.Read("SHOWS/A.SPT"), many);
+}
+
+// Where Replace or Overwrite would destroy another file, Enter means Cancel.
+TEST(Questions, EnterCancelsTheQuestionsThatWouldDestroyAFile) {
+  struct Case {
+    const char* question;
+    std::function<void(LoopRun&)> start;
+    std::function<void(HeadlessBackend&)> keys;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"WORKING.SPT exists. Replace it?",
+       [](LoopRun& r) {
+         r.tree.Write("SHOWS/WORKING.SPT", "PRECIOUS\r\n");
+         r.Start("NOSUCH");
+       },
+       [](HeadlessBackend& io) { io.Type("x").Ext(scan::F10); }, "SHOWS/WORKING.SPT"},
+      {"B.SPT exists. Replace it?", [](LoopRun& r) { r.Start("A.SPT", kOpening); },
+       [](HeadlessBackend& io) { io.Ext(scan::AltF).Ext(scan::AltC).Type("B.SPT").Key("\r"); },
+       "SHOWS/B.SPT"},
+      {"A.SPT was changed by another program. Overwrite it?",
+       [](LoopRun& r) {
+         r.Start("A.SPT", kOpening);
+         r.tree.Write("SHOWS/A.SPT", "THEIRS\r\n");
+       },
+       [](HeadlessBackend& io) { io.Type("x").Ext(scan::AltF).Key("\r"); }, "SHOWS/A.SPT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    LoopRun asked;
+    c.start(asked);
+    c.keys(asked.h.io);
+    asked.h.io.Wait(kBoxWait);
+    asked.Loop();
+    EXPECT_TRUE(ScreenHolds(asked.h.screen, c.question));
+    LoopRun r;
+    c.start(r);
+    const std::string before = r.tree.Read(c.file);
+    c.keys(r.h.io);
+    r.h.io.Wait(kBoxWait).Key("\r");
+    r.Loop();
+    EXPECT_FALSE(ScreenHolds(r.h.screen, c.question));
+    EXPECT_EQ(r.tree.Read(c.file), before);
+    EXPECT_NE(ScreenText(r.h.screen, 25).find("Not saved"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace tessaly::testing

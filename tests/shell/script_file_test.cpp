@@ -233,3 +233,76 @@ TEST(TextAfterLine, TellsTextPastTheLastLineKept) {
 
 }  // namespace
 }  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+std::string NumberedLines(int from, int to) {
+  std::string s;
+  for (int i = from; i <= to; ++i) s += "L" + std::to_string(i) + "\r\n";
+  return s;
+}
+
+// Where a load leaves text out, and how that is put in words: the line limit, a byte limit in a
+// line or at its end, with the file's last line when it was read whole.
+TEST(LoadCut, FindsWhereTheLoadStopped) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool more;
+    int maxLines;
+    LoadCut cut;
+    const char* leftOut;
+  };
+  const Case cases[] = {
+      {"all of it", NumberedLines(1, 3), false, 3, {0, 1, 0}, ""},
+      {"empty lines after the limit", NumberedLines(1, 3) + "\r\n\n", false, 3, {0, 1, 0}, ""},
+      {"lines past the limit", NumberedLines(1, 5), false, 3, {4, 1, 5}, "lines 4 to 5"},
+      {"one line past, empty ones after",
+       NumberedLines(1, 4) + "\r\n\r\n",
+       false,
+       3,
+       {4, 1, 4},
+       "line 4"},
+      {"text after blank lines",
+       NumberedLines(1, 3) + "\r\n\r\nX\r\n",
+       false,
+       3,
+       {4, 1, 6},
+       "lines 4 to 6"},
+      {"bytes end inside a line",
+       "AB\r\nCDEF",
+       true,
+       9,
+       {2, 5, 0},
+       "the rest from line 2, column 5"},
+      {"bytes end at a line end", "AB\r\nCD\r\n", true, 9, {3, 1, 0}, "the rest from line 3"},
+      {"bytes end after a CR", "AB\r", true, 9, {2, 1, 0}, "the rest from line 2"},
+      {"no byte kept", "", true, 9, {1, 1, 0}, "the rest from line 1"},
+      {"the limit before the bytes end",
+       NumberedLines(1, 5),
+       true,
+       3,
+       {4, 1, 0},
+       "the rest from line 4"},
+      {"the last line kept cut short",
+       "AB\r\nCD",
+       true,
+       2,
+       {2, 3, 0},
+       "the rest from line 2, column 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LoadCut cut = FindLoadCut(c.bytes, c.more, c.maxLines);
+    EXPECT_EQ(cut.line, c.cut.line);
+    EXPECT_EQ(cut.column, c.cut.column);
+    EXPECT_EQ(cut.lastLine, c.cut.lastLine);
+    if (cut.line != 0) {
+      EXPECT_EQ(LeftOutText(cut), c.leftOut);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessaly

@@ -808,7 +808,7 @@ TEST_F(ShellTest, LoadingAFileLongerThan2000LinesSaysTheRestIsLeftOut) {
     Run& r = Start({"LONG"});
     r.shell.StartUp();
     EXPECT_EQ(S().ScriptLines[2000], "LINE 2000");
-    const bool notedAtStart = Row(25).find("Only lines 1 to 2000 loaded") != std::string::npos;
+    const bool notedAtStart = Row(25).find("Cut after line 2000: ") != std::string::npos;
     EXPECT_EQ(notedAtStart, c.noted) << Row(25);
     if (c.noted) {
       EXPECT_EQ(r.h.screen.Attr(25, 1), 79);
@@ -817,7 +817,7 @@ TEST_F(ShellTest, LoadingAFileLongerThan2000LinesSaysTheRestIsLeftOut) {
     r.shell.RunMenuCommand(1, 1);
     S().ScriptPath = "C:\\SHOWS\\LONG.SPT";
     ASSERT_TRUE(r.shell.LoadScript());
-    const bool notedOnLoad = Row(25).find("Only lines 1 to 2000 loaded") != std::string::npos;
+    const bool notedOnLoad = Row(25).find("Cut after line 2000: ") != std::string::npos;
     EXPECT_EQ(notedOnLoad, c.noted) << Row(25);
   }
 }

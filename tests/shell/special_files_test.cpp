@@ -229,7 +229,9 @@ TEST(SpecialFilesTest, AHugeFileIsReadOnlyUpToTheLimit) {
   EXPECT_EQ(s.ScriptLines[full], line);
   EXPECT_EQ(s.ScriptLines[full + 1], line.substr(0, kReadMaxBytes - full * (line.size() + 2)));
   EXPECT_EQ(s.ScriptLines[full + 2], "");
-  EXPECT_NE(run.Row25().find("Only lines 1 to 2000 loaded"), std::string::npos) << run.Row25();
+  // Row 25 says where the cut is: in line 858, after its first 86 characters.
+  EXPECT_NE(run.Row25().find("Cut at line 858, column 87: the rest is left out"), std::string::npos)
+      << run.Row25();
 }
 
 TEST(SpecialFilesTest, ReadHostFileTellsWhatIsLeftOut) {
