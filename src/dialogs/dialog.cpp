@@ -224,7 +224,6 @@ void DialogEngine::Layout(StringArray& text, StringArray& results, const StringA
 void DialogEngine::Draw(const StringArray& text, StringArray& results, StringArray& list,
                         int frameCode) {
   DialogLayout& L = layout_;
-  const int n = static_cast<int>(text.size()) - 1;
   const int colour = colour_;
   con_.HideMouse();
   con_.ClearRect(L.top, L.left, L.bottom, L.right, colour);
@@ -242,7 +241,24 @@ void DialogEngine::Draw(const StringArray& text, StringArray& results, StringArr
   line += static_cast<char>(sep.right);
   con_.PrintAt(line, L.bottom - 2, L.left, colour);
 
-  // The button row: G blanks before each button, one fewer before a single one.
+  DrawButtons(text);
+  DrawControls(text, results);
+  SelectFirstOption(results);
+  con_.ShowMouse();
+
+  if (L.list) {
+    const DialogLayout::Control& c = L.controls[L.list];
+    int top = 1;
+    DrawPickList(con_, list, 1, top, static_cast<int>(list.size()) - 1, colour, kListHighlight,
+                 L.listRows, L.listColumns, 2, c.cursorRow, c.cursorCol);
+    results[L.list].clear();
+  }
+}
+
+// The button row: G blanks before each button, one fewer before a single one.
+void DialogEngine::DrawButtons(const StringArray& text) {
+  DialogLayout& L = layout_;
+  const int colour = colour_;
   int total = 0;
   for (int i = 1; i <= L.buttons; ++i) total += Len(text[i]);
   const int G = (L.right - L.left - total + 1) / (L.buttons + 1);
@@ -256,7 +272,14 @@ void DialogEngine::Draw(const StringArray& text, StringArray& results, StringArr
     L.controls[i].cursorCol = column + 2;
     column += Len(text[i]);
   }
+}
 
+// The text lines, check boxes, options, fields and the list, each with its hot spot and where
+// its cursor goes.
+void DialogEngine::DrawControls(const StringArray& text, StringArray& results) {
+  DialogLayout& L = layout_;
+  const int n = static_cast<int>(text.size()) - 1;
+  const int colour = colour_;
   const int O = L.list ? (L.listWidth + 4) / 2 : 0;
   int lineNo = 1;
   for (int i = L.buttons + 1; i <= n; ++i) {
@@ -300,8 +323,12 @@ void DialogEngine::Draw(const StringArray& text, StringArray& results, StringArr
       default: break;
     }
   }
+}
 
-  // The option that starts selected: the one marked by the caller, else the first.
+// The option that starts selected: the one marked by the caller, else the first.
+void DialogEngine::SelectFirstOption(StringArray& results) {
+  const DialogLayout& L = layout_;
+  const int colour = colour_;
   selectedOption_ = 0;
   for (int o : L.options) {
     if (!results[o].empty()) {
@@ -314,15 +341,6 @@ void DialogEngine::Draw(const StringArray& text, StringArray& results, StringArr
     results[selectedOption_] = std::string(1, static_cast<char>(kOptionMark));
     con_.PrintAt(results[selectedOption_], L.controls[selectedOption_].cursorRow, L.left + 4,
                  colour);
-  }
-  con_.ShowMouse();
-
-  if (L.list) {
-    const DialogLayout::Control& c = L.controls[L.list];
-    int top = 1;
-    DrawPickList(con_, list, 1, top, static_cast<int>(list.size()) - 1, colour, kListHighlight,
-                 L.listRows, L.listColumns, 2, c.cursorRow, c.cursorCol);
-    results[L.list].clear();
   }
 }
 
@@ -500,38 +518,6 @@ int DialogEngine::ControlStep(bool mousePress, int& choice, StringArray& text, S
   PaintButtons();
   PlaceCursor();
 
-  // Where a left click handed back by a field or the list lands: returns 3 when it moved the
-  // focus to a control, 0 when it hit none.
-  auto clickTo = [&](int row, int col) {
-    const int h = HotSpotAt(row, col);
-    if (h == 0) return 0;
-    focus_ = h;
-    lastHit_ = h;
-    if (Kind(h) == DialogLayout::kButton) {
-      defaultButton_ = h;
-      pressed_ = true;
-      pressedButton_ = h;
-      PaintPressed(h, kPressedAttr);
-    } else {
-      defaultButton_ = 1;
-    }
-    PaintButtons();
-    return 3;
-  };
-  // What a key handed back by a field or the list does next: true when the control keeps the
-  // focus (typing, Backspace, cursor and function keys, the right and middle buttons, a click on
-  // no control); false when the focus moves on (a click on a control, or a Tab or Shift+Tab
-  // queued for the next event).
-  auto keepsFocus = [&](int key, int row, int col) {
-    if (key == kBackspace || (key >= 32 && key <= 126) || (key <= -59 && key >= -131) ||
-        key == kMouseRight || key == kMouseMiddle) {
-      return true;
-    }
-    if (key == kMouseLeft) return clickTo(row, col) == 0;
-    queued_ = key == -scan::ShiftTab ? ExtKey(scan::ShiftTab) : CharKey(kTab);
-    return false;
-  };
-
   switch (kind) {
     case DialogLayout::kOption:
       if (mousePress || mouse_) {
@@ -550,45 +536,12 @@ int DialogEngine::ControlStep(bool mousePress, int& choice, StringArray& text, S
         ToggleCheck(results);
       }
       break;
-    case DialogLayout::kField: {
-      const DialogLayout::Control& c = layout_.controls[focus_];
-      fieldCursor_ = c.cursorCol;
-      for (;;) {
-        int length = 0, key = 0, row = c.cursorRow, col = c.cursorCol;
-        EditField(con_, results[focus_], length, key, c.digitsOnly, 0, colour_, colour_, row, col,
-                  fieldCursor_);
-        if (key == kEnter) return UseButton(defaultButton_, choice, text);
-        if (key == kEscape) return Cancel(choice);
-        if (!keepsFocus(key, row, col)) break;
-      }
+    case DialogLayout::kField:
+      if (const int action = FieldStep(choice, text, results)) return action;
       break;
-    }
-    case DialogLayout::kList: {
-      const DialogLayout::Control& c = layout_.controls[focus_];
-      const int count = static_cast<int>(list.size()) - 1;
-      for (;;) {
-        int key = 0, row = c.cursorRow, col = c.cursorCol;
-        PickList(con_, list, listSelected_, listTop_, count, key, colour_, kListHighlight,
-                 layout_.listRows, layout_.listColumns, 2, row, col, clicks_);
-        if (listSelected_ >= 1 && listSelected_ <= count) results[focus_] = list[listSelected_];
-        if (key == kEnter) return UseButton(defaultButton_, choice, text);
-        if (key == kDoubleClick) {
-          // The second click's button may still be down: finish only when it is let go, or the
-          // next dialog's list would take the held button for a press on its own entries.
-          int status = 0, presses = 0, x = 0, y = 0;
-          con_.MouseButtonPresses(1, status, presses, x, y);
-          WaitButtonsUp(con_);
-          return UseButton(101, choice, text);
-        }
-        if (key == kEscape) return Cancel(choice);
-        if (key == -scan::F1) {
-          if (help_) help_(TrimRight(results[focus_]));
-          continue;
-        }
-        if (!keepsFocus(key, row, col)) break;
-      }
+    case DialogLayout::kList:
+      if (const int action = ListStep(choice, text, results, list)) return action;
       break;
-    }
     default: break;
   }
 
@@ -596,6 +549,73 @@ int DialogEngine::ControlStep(bool mousePress, int& choice, StringArray& text, S
   PlaceCursor();
   choice = defaultButton_;
   return 3;
+}
+
+int DialogEngine::FieldStep(int& choice, StringArray& text, StringArray& results) {
+  const DialogLayout::Control& c = layout_.controls[focus_];
+  fieldCursor_ = c.cursorCol;
+  for (;;) {
+    int length = 0, key = 0, row = c.cursorRow, col = c.cursorCol;
+    EditField(con_, results[focus_], length, key, c.digitsOnly, 0, colour_, colour_, row, col,
+              fieldCursor_);
+    if (key == kEnter) return UseButton(defaultButton_, choice, text);
+    if (key == kEscape) return Cancel(choice);
+    if (!KeepsFocus(key, row, col)) return 0;
+  }
+}
+
+int DialogEngine::ListStep(int& choice, StringArray& text, StringArray& results,
+                           StringArray& list) {
+  const DialogLayout::Control& c = layout_.controls[focus_];
+  const int count = static_cast<int>(list.size()) - 1;
+  for (;;) {
+    int key = 0, row = c.cursorRow, col = c.cursorCol;
+    PickList(con_, list, listSelected_, listTop_, count, key, colour_, kListHighlight,
+             layout_.listRows, layout_.listColumns, 2, row, col, clicks_);
+    if (listSelected_ >= 1 && listSelected_ <= count) results[focus_] = list[listSelected_];
+    if (key == kEnter) return UseButton(defaultButton_, choice, text);
+    if (key == kDoubleClick) {
+      // The second click's button may still be down: finish only when it is let go, or the
+      // next dialog's list would take the held button for a press on its own entries.
+      int status = 0, presses = 0, x = 0, y = 0;
+      con_.MouseButtonPresses(1, status, presses, x, y);
+      WaitButtonsUp(con_);
+      return UseButton(101, choice, text);
+    }
+    if (key == kEscape) return Cancel(choice);
+    if (key == -scan::F1) {
+      if (help_) help_(TrimRight(results[focus_]));
+      continue;
+    }
+    if (!KeepsFocus(key, row, col)) return 0;
+  }
+}
+
+int DialogEngine::ClickTo(int row, int col) {
+  const int h = HotSpotAt(row, col);
+  if (h == 0) return 0;
+  focus_ = h;
+  lastHit_ = h;
+  if (Kind(h) == DialogLayout::kButton) {
+    defaultButton_ = h;
+    pressed_ = true;
+    pressedButton_ = h;
+    PaintPressed(h, kPressedAttr);
+  } else {
+    defaultButton_ = 1;
+  }
+  PaintButtons();
+  return 3;
+}
+
+bool DialogEngine::KeepsFocus(int key, int row, int col) {
+  if (key == kBackspace || (key >= 32 && key <= 126) || (key <= -59 && key >= -131) ||
+      key == kMouseRight || key == kMouseMiddle) {
+    return true;
+  }
+  if (key == kMouseLeft) return ClickTo(row, col) == 0;
+  queued_ = key == -scan::ShiftTab ? ExtKey(scan::ShiftTab) : CharKey(kTab);
+  return false;
 }
 
 int DialogEngine::UseButton(int d, int& choice, const StringArray& text) {

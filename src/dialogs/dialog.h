@@ -74,11 +74,26 @@ class DialogEngine {
             int& frameCode, int colour);
   void Layout(StringArray& text, StringArray& results, const StringArray& list, int placement);
   void Draw(const StringArray& text, StringArray& results, StringArray& list, int frameCode);
+  void DrawButtons(const StringArray& text);
+  void DrawControls(const StringArray& text, StringArray& results);
+  void SelectFirstOption(StringArray& results);
   // One event; returns the new ActionCode (3 or 4).
   int Event(int& choice, StringArray& text, StringArray& results, StringArray& list);
   int KeyStep(int code, int& choice, StringArray& text, StringArray& results);
   int ControlStep(bool mousePress, int& choice, StringArray& text, StringArray& results,
                   StringArray& list);
+  // A field's or the list's part of an event: 4 when the dialog ends (the new ActionCode), 0
+  // when the focus moves on.
+  int FieldStep(int& choice, StringArray& text, StringArray& results);
+  int ListStep(int& choice, StringArray& text, StringArray& results, StringArray& list);
+  // Where a left click handed back by a field or the list lands: 3 when it moved the focus to a
+  // control, 0 when it hit none.
+  int ClickTo(int row, int col);
+  // What a key handed back by a field or the list does next: true when the control keeps the
+  // focus (typing, Backspace, cursor and function keys, the right and middle buttons, a click
+  // on no control); false when the focus moves on (a click on a control, or a Tab or Shift+Tab
+  // queued for the next event).
+  bool KeepsFocus(int key, int row, int col);
   int UseButton(int d, int& choice, const StringArray& text);
   int Cancel(int& choice);
   void Close(int choice, StringArray& results);
