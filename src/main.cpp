@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,9 @@ int main(int argc, char** argv) {
   shellOptions.dosbox = options.dosbox;
   shellOptions.commandLine.assign(argv, argv + argc);
   shellOptions.startDir = cwd.data();
+  // Only for measuring what the journal costs (bench/).
+  if (const char* journal = getenv("TESSALY_JOURNAL"))
+    shellOptions.journal = strcmp(journal, "off") != 0;
   std::string recoveryNote;
   const int status = RunOnTerminal(terminal, console, [&](Console& con, TerminalBackend&) {
     Shell shell(con, dos, shellOptions);

@@ -541,6 +541,10 @@ bool Console::IdleStep() {
     ms = static_cast<int>(std::clamp<int64_t>(TickToMs(wakeTick_) - input_.NowMs(), 1, 60000));
     wakeTick_ = -1;
   }
+  if (idleTask_) {
+    const int due = idleTask_(input_.NowMs());
+    if (due != InputSource::kForever) ms = ms == InputSource::kForever ? due : std::min(ms, due);
+  }
   input_.WaitForInput(ms);
   return true;
 }

@@ -178,6 +178,13 @@ class Console {
   // A loop that waits for a time as well as for input says when: the next idle wait ends by
   // that tick count even when no input comes.
   void WakeAtTick(int32_t tick) { wakeTick_ = tick; }
+  // Work done only while the program waits for input (the journal), never between a key and
+  // its screen: called with the time (ms since midnight, as NowMs) each time an idle wait is
+  // about to block; it returns how many ms from now it wants to be called again, or
+  // InputSource::kForever. An empty function ends it.
+  void SetIdleTask(std::function<int(int64_t nowMs)> task) { idleTask_ = std::move(task); }
+  // Milliseconds since local midnight, the clock of TickCount.
+  int64_t NowMs() { return input_.NowMs(); }
 
  private:
   struct QueuedKey {
@@ -217,6 +224,7 @@ class Console {
   int emptyPolls_ = 0;
   int64_t wakeTick_ = -1;  // the tick an idle wait must end by; -1 none
   std::function<void(const InputEvent&)> observer_;
+  std::function<int(int64_t)> idleTask_;
 
   bool mousePresent_ = false;
   int hideCount_ = 1;

@@ -1,143 +1,213 @@
-// Recovery copies of a script whose terminal went away before it was saved.
-#include <limits.h>
-#include <stdlib.h>
+// The journal of unsaved changes while the program waits, the recovery file written when the
+// terminal goes away, and the questions a start asks about what an earlier run left.
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "console/keys.h"
 #include "console/strings.h"
+#include "journal/journal.h"
 #include "shell/script_file.h"
 #include "shell/shell.h"
 
 namespace tessaly {
 namespace {
 
-constexpr char kRecoverySuffix[] = ".SAV";
-constexpr int kMaxKeptRecoveries = 999;
-// A recovery file holds the user's text wherever it is: for the user alone, never written
-// through a link in its place.
-constexpr WriteOptions kRecoveryWrite = {.followLinks = false, .newMode = 0600};
-
-bool HostExists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
+// How long ago `then` was, on a clock that starts again at midnight.
+int64_t MsSince(int64_t now, int64_t then) {
+  return ((now - then) % kMsPerDay + kMsPerDay) % kMsPerDay;
 }
 
-// The places for a recovery file when the script's own directory takes none, in order.
-std::vector<std::string> FallbackDirs() {
-  std::vector<std::string> dirs;
-  const char* state = getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') dirs.push_back(std::string(state) + "/tessaly");
-  const char* home = getenv("HOME");
-  if (home && home[0] == '/') dirs.push_back(std::string(home) + "/.local/state/tessaly");
-  dirs.push_back("/tmp");
-  return dirs;
+std::string WhenText(int64_t seconds) {
+  const time_t t = static_cast<time_t>(seconds);
+  struct tm local;
+  char text[32] = "an unknown time";
+  if (localtime_r(&t, &local)) strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
 }
 
-// Makes dir and the directories above it (for the user alone); true when it is there.
-bool MakeDirs(const std::string& dir) {
-  struct stat st;
-  if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  const size_t slash = dir.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !MakeDirs(dir.substr(0, slash))) return false;
-  return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+// A text's lines as the question counts them: the empty ones at its end are none.
+std::vector<std::string> TextLines(const std::string& bytes) {
+  std::vector<std::string> lines = SplitScriptText(bytes);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
 }
 
-// The name of the recovery file of the script at scriptHost in a place away from it: the
-// script's name, then a short hash of its directory (so that two scripts of the same name in
-// two directories keep apart), then the suffix.
-std::string FallbackName(const std::string& scriptHost) {
-  const size_t slash = scriptHost.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : scriptHost.substr(0, slash);
-  if (dir.empty()) dir = "/";
-  const std::string name = slash == std::string::npos ? scriptHost : scriptHost.substr(slash + 1);
-  char real[PATH_MAX];
-  if (realpath(dir.c_str(), real)) dir = real;
-  uint32_t hash = 2166136261u;  // FNV-1a
-  for (unsigned char c : dir) hash = (hash ^ c) * 16777619u;
-  char hex[9];
-  snprintf(hex, sizeof hex, "%08x", hash);
-  return name + "-" + hex + kRecoverySuffix;
+// The last component of a DOS path, short enough for a question on one line.
+std::string NameForQuestion(const std::string& dosPath) {
+  const size_t cut = dosPath.find_last_of("\\/:");
+  std::string name = cut == std::string::npos ? dosPath : dosPath.substr(cut + 1);
+  if (name.size() > 24) name = name.substr(0, 21) + "...";
+  return name;
 }
 
-// Writes bytes to the recovery file at host, keeping an older one there under the first free
-// numbered name. False with *error set when it cannot.
-bool WriteRecoveryAt(const std::string& host, const std::string& bytes, std::string* error,
-                     const std::function<std::string(int, const std::string&)>& reason) {
-  // An older recovery file is the only copy of earlier lost work: move it to the first free
-  // numbered name rather than write over it.
-  if (HostExists(host)) {
-    bool kept = false;
-    for (int n = 1; n <= kMaxKeptRecoveries && !kept; ++n) {
-      const std::string older = host + "." + std::to_string(n);
-      if (HostExists(older)) continue;
-      if (rename(host.c_str(), older.c_str()) != 0) {
-        if (error) *error = reason(errno, host);
-        return false;
-      }
-      kept = true;
-    }
-    if (!kept) {
-      if (error) *error = "too many recovery files at " + host;
-      return false;
-    }
-  }
-  if (!WriteHostFileSafely(host, bytes, kRecoveryWrite)) {
-    if (error) *error = reason(errno, host);
-    return false;
-  }
-  return true;
+void RemoveRecoveryFile(const std::string& path) {
+  unlink(path.c_str());
+  unlink(OwnerFileOf(path).c_str());
 }
 
 }  // namespace
 
+std::string Shell::ScriptBytes() const {
+  const int last = LastNonEmpty(state_.ScriptLines, kScriptMaxLines);
+  return JoinScriptText(state_.ScriptLines, 1, std::min(last + 1, kScriptMaxLines));
+}
+
+Journal* Shell::ScriptJournal() {
+  const std::string host = HostPath(state_.ScriptPath);
+  if (host.empty()) return nullptr;
+  if (!journal_ || journal_->scriptHost() != host) {
+    // Another script: the journal of the last one stays as it is (its changes were saved or
+    // given up on purpose, which removed it, or it holds them still).
+    journal_ = std::make_unique<Journal>(host);
+    journalWritten_ = false;
+  }
+  return journal_.get();
+}
+
+void Shell::NoteKeyForJournal(const std::string& key) {
+  if (journalDueFrom_ < 0) journalDueFrom_ = con_.NowMs();
+  if (key.size() == 1) ++typedSinceJournal_;
+  // A paste brings much at once: it is kept at the next wait.
+  if (key == ExtKey(scan::Paste)) typedSinceJournal_ += kJournalKeys;
+}
+
+int Shell::JournalIdle(int64_t nowMs) {
+  if (!options_.journal) return InputSource::kForever;
+  const ScriptLines& lines = state_.ScriptLines;
+  const auto behind = [&] { return journalWritten_ ? !journaled_.Same(lines) : ScriptChanged(); };
+  if (journalDueFrom_ < 0) {
+    // No key was seen since the last look, but a command or the mouse may have changed the
+    // script: one look at it, made only while the program waits.
+    if (!behind()) return InputSource::kForever;
+    journalDueFrom_ = nowMs;
+  }
+  const int64_t waited = MsSince(nowMs, journalDueFrom_);
+  if (waited < kJournalDelayMs && typedSinceJournal_ < kJournalKeys)
+    return static_cast<int>(kJournalDelayMs - waited);
+  journalDueFrom_ = -1;
+  typedSinceJournal_ = 0;
+  if (!behind()) return InputSource::kForever;
+  if (!ScriptChanged()) {
+    // Undone back to the text on disk: nothing is left to keep.
+    DropJournal();
+    return InputSource::kForever;
+  }
+  Journal* journal = ScriptJournal();
+  std::string why = "the script's path names no file";
+  if (journal && journal->Write(ScriptBytes(), why)) {
+    journaled_ = lines;
+    journalWritten_ = true;
+    if (protection_ == Protection::kUnprotected) {
+      ShowStatusMessage("Unsaved changes are kept again, in " + journal->path());
+      con_.Flush();
+    }
+    protection_ = Protection::kProtected;
+    return InputSource::kForever;
+  }
+  if (protection_ != Protection::kUnprotected) {
+    ShowStatusMessage("Unsaved changes are NOT kept on disk (" + why + "): save soon");
+    con_.Flush();
+  }
+  protection_ = Protection::kUnprotected;
+  journalDueFrom_ = nowMs;  // tried again after the delay
+  return kJournalDelayMs;
+}
+
+void Shell::DropJournal() {
+  if (journal_) journal_->Remove();
+  journalWritten_ = false;
+  journalDueFrom_ = -1;
+  typedSinceJournal_ = 0;
+  protection_ = Protection::kUnknown;
+}
+
 std::string Shell::RecoveryFileFor(const std::string& scriptPath) {
   if (scriptPath.empty()) return "";
-  const std::string host = HostPath(scriptPath + kRecoverySuffix);
-  if (!host.empty() && HostExists(host)) return scriptPath + kRecoverySuffix;
-  const std::string scriptHost = HostPath(scriptPath);
-  if (scriptHost.empty()) return "";
-  const std::string name = FallbackName(scriptHost);
-  for (const std::string& dir : FallbackDirs()) {
-    if (HostExists(dir + "/" + name)) return dir + "/" + name;
-  }
-  return "";
+  const std::string host = HostPath(scriptPath);
+  if (host.empty()) return "";
+  const std::vector<RecoveryFile> found = FindRecoveryFiles(host);
+  if (found.empty()) return "";
+  if (found.front().path == host + kJournalSuffix) return scriptPath + kJournalSuffix;
+  return found.front().path;
 }
 
 std::string Shell::WriteRecoveryFile(std::string* error) {
   ShellState& s = state_;
   if (!ScriptChanged() || s.ScriptPath.empty()) return "";
-  const int last = LastNonEmpty(s.ScriptLines, kScriptMaxLines);
-  const std::string bytes = JoinScriptText(s.ScriptLines, 1, std::min(last + 1, kScriptMaxLines));
-  auto reason = [this](int err, const std::string& host) { return ErrorReason(err, host); };
+  const std::string host = HostPath(s.ScriptPath);
+  const std::string beside = HostPath(s.ScriptPath + kJournalSuffix);
+  Journal* journal = host.empty() || beside.empty() ? nullptr : ScriptJournal();
+  if (!journal) {
+    if (error) *error = "no place for a recovery file beside " + s.ScriptPath;
+    return "";
+  }
+  std::string why;
+  if (!journal->Write(ScriptBytes(), why)) {
+    if (error) *error = why;
+    return "";
+  }
+  journaled_ = s.ScriptLines;
+  journalWritten_ = true;
+  if (journal->path() == host + kJournalSuffix) return s.ScriptPath + kJournalSuffix;
+  if (error) *error = why;
+  return journal->path();
+}
 
-  const std::string dosPath = s.ScriptPath + kRecoverySuffix;
-  const std::string host = HostPath(dosPath);
-  const std::string scriptHost = HostPath(s.ScriptPath);
-  std::string besideError;
-  if (host.empty() || host == scriptHost) {
-    besideError = "no place for a recovery file beside " + s.ScriptPath;
-  } else if (WriteRecoveryAt(host, bytes, &besideError, reason)) {
-    return dosPath;
+bool Shell::ConfirmNoOtherEditor(bool atStart) {
+  const std::string host = HostPath(state_.ScriptPath);
+  if (host.empty()) return true;
+  for (const std::string& place : JournalPlaces(host)) {
+    const JournalOwner owner = OwnerOf(place);
+    if (!owner.alive || owner.pid == getpid()) continue;
+    const std::string who = owner.pid > 0 ? " (process " + std::to_string(owner.pid) + ")" : "";
+    return Ask("Another Tessaly" + who + " is editing " + NameForQuestion(state_.ScriptPath) + ".",
+               "Edit anyway", atStart ? "Quit" : "Cancel") == 1;
   }
-  // The script's directory takes none (full, read-only): a place of the user's own.
-  if (!scriptHost.empty()) {
-    const std::string name = FallbackName(scriptHost);
-    for (const std::string& dir : FallbackDirs()) {
-      std::string ignored;
-      if (MakeDirs(dir) && WriteRecoveryAt(dir + "/" + name, bytes, &ignored, reason)) {
-        if (error) *error = besideError;
-        return dir + "/" + name;
-      }
+  return true;
+}
+
+void Shell::OfferRecovery() {
+  ShellState& s = state_;
+  const std::string host = HostPath(s.ScriptPath);
+  if (host.empty()) return;
+  const std::vector<std::string> currentLines = TextLines(ScriptBytes());
+  for (const RecoveryFile& f : FindRecoveryFiles(host)) {
+    if (f.owner.alive) continue;  // the journal of a Tessaly still editing the script
+    std::string bytes;
+    if (!ReadHostFile(f.path, bytes, nullptr, kReadMaxBytes, /*followLinks=*/false)) continue;
+    const std::vector<std::string> lines = TextLines(bytes);
+    if (lines == currentLines) {
+      // The script holds all of it: nothing would be recovered.
+      RemoveRecoveryFile(f.path);
+      continue;
     }
+    const int differ = LinesDiffering(currentLines, lines);
+    const std::string message = NameForQuestion(s.ScriptPath) + ": unsaved changes of " +
+                                WhenText(f.seconds) + ", " + std::to_string(differ) +
+                                (differ == 1 ? " line differs." : " lines differ.");
+    const int choice = Ask(message, "Recover", "Discard", "Later");
+    if (choice == 2) {
+      RemoveRecoveryFile(f.path);
+      continue;
+    }
+    if (choice != 1) return;  // Later: this one and the older ones stay
+    // The recovered text is the script now, changed and not saved; the file stays until the
+    // journal holds the text or the script is saved.
+    s.ScriptLines = MakeScriptLines();
+    bool textAfter = false;
+    SplitScriptTextInto(bytes, kScriptMaxLines, s.ScriptLines.Raw().data() + 1, &textAfter);
+    s.EditorState.lastLine = static_cast<int16_t>(LastNonEmpty(s.ScriptLines, kScriptMaxLines));
+    history_.Reset();
+    if (Journal* journal = ScriptJournal()) journal->Adopt(f.path);
+    journalWritten_ = false;
+    return;
   }
-  if (error) *error = besideError;
-  return "";
 }
 
 }  // namespace tessaly

@@ -51,9 +51,12 @@ Shell::Shell(Console& con, Dos& dos, ShellOptions options)
       commands_(std::make_unique<Commands>(commandContext())),
       restarter_(RestartProgram) {
   editor_->AttachHistory(&history_);
+  con_.SetIdleTask([this](int64_t nowMs) { return JournalIdle(nowMs); });
 }
 
-Shell::~Shell() = default;
+Shell::~Shell() {
+  con_.SetIdleTask(nullptr);
+}
 
 // ---------------------------------------------------------------- rows 1 and 25
 

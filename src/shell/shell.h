@@ -19,6 +19,7 @@
 #include "editor/editor.h"
 #include "editor/history.h"
 #include "host/programs.h"
+#include "journal/journal.h"
 #include "picker/picker.h"
 #include "shell/commands.h"
 #include "shell/dosbox.h"
@@ -44,6 +45,8 @@ struct ShellOptions {
   // again with them, as a new start that finds the hand-over file.
   std::vector<std::string> commandLine{};
   std::string startDir{};
+  // The journal of unsaved changes; off only for measuring what it costs.
+  bool journal = true;
 };
 
 // Starts the player in this process's place: argv[0] is the program (a path, or a name looked
@@ -116,17 +119,21 @@ class Shell {
   // Discard, or the save worked. False after Cancel (or Escape) and after a failed save.
   bool ConfirmDropChanges();
 
-  // Recovery after a hang-up or termination. When the script was changed since it was last
-  // loaded or saved, WriteRecoveryFile writes it beside the script as ScriptPath + ".SAV"
-  // (never over the script; an older recovery file is kept under a numbered name first) and
-  // returns that DOS path. When the script's directory takes none (full, read-only), the file
-  // goes to $XDG_STATE_HOME/tessaly, else ~/.local/state/tessaly, else /tmp, named after the
-  // script and a short hash of its host directory; then the host path comes back and *error
-  // says why it is not beside the script. Mode 0600 everywhere, never through a link. "" when
-  // nothing needed writing or it failed (*error says why).
+  // The journal: while the script has unsaved changes it is kept on disk, written while the
+  // program waits for input, at most kJournalDelayMs after a change and at the latest after
+  // kJournalKeys typed characters. It is the recovery file ScriptPath + ".SAV" beside the
+  // script (an older one found there is kept under a numbered name first); when the script's
+  // directory takes none (full, read-only), it goes to $XDG_STATE_HOME/tessaly, else
+  // ~/.local/state/tessaly, else /tmp, named after the script and a short hash of its host
+  // directory. Mode 0600, never through a link. A save or a discard removes it.
+  static constexpr int kJournalDelayMs = 1000;
+  static constexpr int kJournalKeys = 200;
+  // Recovery after a hang-up or termination: the journal written now. Returns its DOS path
+  // beside the script, or its host path elsewhere (*error then says why it is not beside the
+  // script); "" when nothing needed writing or it failed (*error says why).
   std::string WriteRecoveryFile(std::string* error = nullptr);
-  // Where the recovery file of scriptPath is, when there is one: its DOS path beside the
-  // script, else its host path in one of the places above; else "".
+  // Where the newest recovery file of scriptPath is, when there is one: its DOS path beside
+  // the script, else its host path in one of the places above; else "".
   std::string RecoveryFileFor(const std::string& scriptPath);
 
   // The host path of a DOS path (through the drive mapping).
@@ -149,6 +156,25 @@ class Shell {
   void SetRestarter(Restarter restarter) { restarter_ = std::move(restarter); }
 
  private:
+  // The journal's step while the program waits: writes it when it is due; the ms until it
+  // wants to look again (InputSource::kForever: nothing to do).
+  int JournalIdle(int64_t nowMs);
+  // A key the main loop saw: the script may change with it.
+  void NoteKeyForJournal(const std::string& key);
+  // The changes were saved or discarded: the journal goes.
+  void DropJournal();
+  // The script's text as a save writes it.
+  std::string ScriptBytes() const;
+  // The journal of the script in ScriptPath (made anew when the script changed); null when the
+  // path names no host file.
+  Journal* ScriptJournal();
+  // Another live Tessaly keeping a journal of the script is asked about: Edit anyway, or Quit
+  // at a start (Cancel at a load). False when the user chose not to edit the script.
+  bool ConfirmNoOtherEditor(bool atStart);
+  // The recovery files of the script just opened, offered newest first: Recover (the text
+  // becomes the script, unsaved), Discard (the file goes) or Later (it stays, and so do the
+  // older ones). One that holds the script's own text goes unasked.
+  void OfferRecovery();
   void TitleScreen();
   // Reads one of the program's own files ("TS.CFG", "A_TEMP.$$$"). When it cannot be read,
   // row 25 says why and false comes back: it counts as missing.
@@ -212,6 +238,14 @@ class Shell {
   std::unique_ptr<PullDown> pullDown_;
   std::unique_ptr<Commands> commands_;
   ProgramRunners runners_;
+  std::unique_ptr<Journal> journal_;  // of the script at its scriptHost()
+  LinesSnapshot journaled_;           // what the journal holds, when journalWritten_
+  bool journalWritten_ = false;
+  int64_t journalDueFrom_ = -1;  // ms: the first change not in the journal, -1 none seen
+  int typedSinceJournal_ = 0;
+  enum class Protection { kUnknown, kProtected, kUnprotected };
+  Protection protection_ = Protection::kUnknown;  // as row 25 last said
+  bool quitAtStart_ = false;
   History history_;
   // What a file this run loaded or saved looked like on disk then: a save compares it with
   // the file as it is, so that a change made by another program is not written over unasked.

@@ -14,8 +14,15 @@ using namespace shell_rows;
 
 void Shell::MainLoop() {
   ShellState& s = state_;
+  if (quitAtStart_) {
+    con_.SetColour(7, 0);
+    con_.ClearScreen();
+    s.quit = true;
+    return;
+  }
   for (;;) {
     editor_->RunEditor(s.ScriptLines, s.ExitKey, s.ActionCode, s.EditorState);
+    if (!s.ExitKey.empty()) NoteKeyForJournal(s.ExitKey);
     if (std::string note = editor_->TakeNote(); !note.empty()) ShowStatusMessage(note);
     // A click on a title of the menu bar opens that menu, as its function key does.
     int clickRow = 0, clickCol = 0;

@@ -55,6 +55,13 @@ bool Shell::LoadScript() {
   std::string bytes;
   bool more = false;
   const std::string host = HostPath(s.ScriptPath);
+  // At a start the question comes once the screen is drawn; at a load, before the script in
+  // memory is replaced.
+  if (s.ExitKey != "NOPE" && !ConfirmNoOtherEditor(false)) {
+    ShowStatusMessage("Not loaded (another Tessaly is editing it): " + s.ScriptPath);
+    s.ActionCode = 2;
+    return false;
+  }
   if (!ReadHostFile(host, bytes, &more)) {
     ShowStatusMessage("Not loaded (" + ErrorReason(errno, host) + "): " + s.ScriptPath);
     if (s.ExitKey == "NOPE") {
@@ -98,11 +105,8 @@ bool Shell::LoadScript() {
   // A note still waiting for row 25 was about the script just replaced.
   s.statusMessage.clear();
   con_.PrintAt(s.ScriptPath, kStatusRow, 1, kYellow);
-  if (cut) {
-    ShowStatusMessage(cutNote);
-  } else if (const std::string recovery = RecoveryFileFor(s.ScriptPath); !recovery.empty()) {
-    ShowStatusMessage("Recovery file: " + recovery);
-  }
+  if (cut) ShowStatusMessage(cutNote);
+  OfferRecovery();
   s.ActionCode = 2;
   return true;
 }
@@ -132,6 +136,7 @@ bool Shell::SaveScript() {
   NoteOwnFile(host);
   // The file now holds what is in memory: nothing of it is left out any more.
   if (loadedCut_.cut.line != 0 && SameFile(host, loadedCut_)) loadedCut_ = LoadedCut{};
+  DropJournal();  // the changes are in the script now
   con_.PrintAt(s.ScriptPath, kStatusRow, 1, kYellow);
   return true;
 }
@@ -203,11 +208,14 @@ bool Shell::ConfirmDropUnloaded(const std::string& host, const std::string& dosP
 }
 
 bool Shell::ConfirmDropChanges() {
-  if (!ScriptChanged()) return true;
+  if (!ScriptChanged()) {
+    DropJournal();  // one left from changes undone since it was written
+    return true;
+  }
   switch (Ask("Save the changes to " + FileNameOf(state_.ScriptPath) + "?", "Save", "Discard",
               "Cancel")) {
     case 1: return SaveScript();
-    case 2: return true;
+    case 2: DropJournal(); return true;
     default: return false;
   }
 }

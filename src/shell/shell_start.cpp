@@ -96,12 +96,14 @@ void Shell::StartUp() {
   if (!loaded) s.ScriptPath = s.StartDir + "WORKING.SPT";
 
   DrawTitleLines();
-  // Work lost to a hang-up is waiting beside the script: say where, before anything is typed.
-  const std::string recovery = RecoveryFileFor(s.ScriptPath);
-  if (!recovery.empty()) ShowStatusMessage("Recovery file: " + recovery);
-
   FillMenuTables();
   DrawMenuBarNow();
+  // What an earlier run left of its unsaved changes is offered before anything is typed.
+  if (ConfirmNoOtherEditor(true)) {
+    OfferRecovery();
+  } else {
+    quitAtStart_ = true;
+  }
 
   con_.Locate(3, 1);
   s.ActionCode = 1;

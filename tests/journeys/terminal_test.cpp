@@ -129,7 +129,7 @@ TEST_P(TerminalJourney, SmallerThan80By25AndBack) {
 
 // Hang-up or termination in the middle of an edit: the terminal is given back with no mode left
 // on, the unsaved text is in SHOW1.SPT.SAV, the script itself is untouched, and the next start
-// says where the recovery file is.
+// asks whether to recover it.
 TEST_P(TerminalJourney, HangUpOrTerminationKeepsTheEditAndGivesTheTerminalBack) {
   for (int sig : {SIGHUP, SIGTERM}) {
     SCOPED_TRACE(sig == SIGHUP ? "SIGHUP" : "SIGTERM");
@@ -164,10 +164,12 @@ TEST_P(TerminalJourney, HangUpOrTerminationKeepsTheEditAndGivesTheTerminalBack) 
     EXPECT_EQ(ReadFile(recovery), WithPause());
     EXPECT_EQ(ReadFile(script), Fixture("show_written.spt"));
 
-    // The next start says so on row 25.
+    // The next start asks; Later leaves the file as it is.
     t.Start(tree, tree.Program("SHOW1"));
-    ASSERT_TRUE(t.WaitFor("C:\\SHOWS\\SHOW1.SPT.SAV")) << t.Capture();
-    EXPECT_NE(Row(t.Capture(), 25).find("SHOW1.SPT.SAV"), std::string::npos) << t.Capture();
+    ASSERT_TRUE(t.WaitFor("SHOW1.SPT: unsaved changes of")) << t.Capture();
+    t.Keys("l");
+    ASSERT_TRUE(t.WaitGone("unsaved changes of")) << t.Capture();
+    EXPECT_EQ(ReadFile(recovery), WithPause());
     t.Keys("M-F1");
     ASSERT_EQ(WaitStatus(tree), "0\n") << t.Capture();
   }
@@ -205,9 +207,10 @@ TEST_P(TerminalJourney, TerminalKilledKeepsTheEditAndTheOlderRecoveryFile) {
   WriteFile(recovery, "older lost work\r\n\r\n");
   Tmux t(GetParam());
   t.Start(tree, tree.Program("SHOW1"));
-  // The start says that there is a recovery file (until the first key redraws row 25).
-  ASSERT_TRUE(t.WaitFor("C:\\SHOWS\\SHOW1.SPT.SAV")) << t.Capture();
-  EXPECT_NE(Row(t.Capture(), 25).find("SHOW1.SPT.SAV"), std::string::npos) << t.Capture();
+  // The start asks about the recovery file; Later keeps it.
+  ASSERT_TRUE(t.WaitFor("SHOW1.SPT: unsaved changes of")) << t.Capture();
+  t.Keys("l");
+  ASSERT_TRUE(t.WaitGone("unsaved changes of")) << t.Capture();
   Edit(t);
   const int pid = ProgramPid(tree);
   ASSERT_GT(pid, 0);

@@ -1,4 +1,4 @@
-// Recovery copies: what a hang-up leaves beside the script, and what the next start says.
+// Recovery copies: what a hang-up leaves beside the script, and what the next start asks.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/mount.h>
@@ -17,8 +17,12 @@
 namespace tessaly {
 namespace {
 
+using testing::ScreenHolds;
 using testing::StartDirectory;
 using testing::TempTree;
+
+// A question box drops the keys typed ahead of it: its answer waits behind this many ticks.
+constexpr int kBoxWait = 50;
 
 struct RecoveryTest : ::testing::Test {
   TempTree tree;
@@ -83,7 +87,8 @@ TEST_F(RecoveryTest, ALinkInThePlaceOfTheRecoveryFileIsNotWrittenThrough) {
 TEST_F(RecoveryTest, OlderRecoveryFilesAreKeptUnderNumberedNames) {
   tree.Write("SHOWS/SHOW1.SPT.SAV", "first loss\r\n");
   tree.Write("SHOWS/SHOW1.SPT.SAV.1", "older loss\r\n");
-  Start([](HeadlessBackend& io) { io.Type("X"); });
+  // Later: the start's question leaves both where they are.
+  Start([](HeadlessBackend& io) { io.Wait(kBoxWait).Key("l").Type("X"); });
   EXPECT_EQ(shell->WriteRecoveryFile(), "C:\\SHOWS\\SHOW1.SPT.SAV");
   EXPECT_EQ(tree.Read("SHOWS/SHOW1.SPT.SAV.1"), "older loss\r\n");
   EXPECT_EQ(tree.Read("SHOWS/SHOW1.SPT.SAV.2"), "first loss\r\n");
@@ -98,42 +103,113 @@ TEST_F(RecoveryTest, SavedScriptNeedsNoRecoveryFile) {
   }
 }
 
-TEST_F(RecoveryTest, NextStartSaysWhereTheRecoveryFileIs) {
-  tree.Write("SHOWS/SHOW1.SPT.SAV", "lost\r\n");
-  Start();
-  EXPECT_NE(Row25().find("Recovery file: C:\\SHOWS\\SHOW1.SPT.SAV"), std::string::npos) << Row25();
-  // The script itself is loaded as it is on disk, not replaced by the copy.
+// The next start asks about what a hang-up left, naming when it was written and how much of
+// it differs, and each answer does what it says; the script file itself is never touched.
+TEST_F(RecoveryTest, NextStartAsksRecoverDiscardOrLater) {
+  struct Case {
+    const char* answer;
+    std::string key;
+    const char* line1;  // the script's first line afterwards
+    bool changed;       // the script counts as unsaved
+    bool fileStays;
+  } cases[] = {
+      {"Recover", "r", "LOST", true, true},
+      {"Discard", "d", "SHOW @ 1,2 A.PCX 3", false, false},
+      {"Later", "l", "SHOW @ 1,2 A.PCX 3", false, true},
+      {"Escape", "\x1b", "SHOW @ 1,2 A.PCX 3", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    tree.Write("SHOWS/SHOW1.SPT.SAV", "LOST\r\nCLR\r\nMORE\r\n\r\n");
+    std::string question;
+    Start([&](HeadlessBackend& io) {
+      io.OnPresent([&](const Screen& screen) {
+        for (int r = 1; r <= 25 && question.empty(); ++r) {
+          const std::string row = ScreenText(screen, r);
+          if (row.find("unsaved changes of") != std::string::npos) question = row;
+        }
+      });
+      io.Wait(kBoxWait).Key(c.key);
+    });
+    // One line changed and one added: two lines of it differ from the script.
+    EXPECT_NE(question.find("SHOW1.SPT: unsaved changes of 20"), std::string::npos) << question;
+    EXPECT_NE(question.find("2 lines differ."), std::string::npos) << question;
+    EXPECT_EQ(shell->state().ScriptLines[1], c.line1);
+    EXPECT_EQ(shell->ScriptChanged(), c.changed);
+    EXPECT_EQ(tree.Exists("SHOWS/SHOW1.SPT.SAV"), c.fileStays);
+    EXPECT_EQ(tree.Read("SHOWS/SHOW1.SPT"), "SHOW @ 1,2 A.PCX 3\r\nCLR\r\n");
+    EXPECT_FALSE(ScreenHolds(h->screen, "unsaved changes of"));  // the box is gone
+    // Row 25 has no note of its own about it.
+    EXPECT_EQ(Row25().find("Recovery"), std::string::npos) << Row25();
+  }
+}
+
+// Older recovery files are offered too, newest first; Discard goes on to the next, Recover
+// stops there, and one that holds the script's own text goes without a question.
+TEST_F(RecoveryTest, OlderRecoveryFilesAreOfferedNewestFirst) {
+  const auto age = [&](const char* name, int secondsAgo) {
+    const std::filesystem::path p = tree.root() / "SHOWS" / name;
+    std::filesystem::last_write_time(
+        p, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
+  };
+  tree.Write("SHOWS/SHOW1.SPT.SAV", "NEWEST\r\n");
+  tree.Write("SHOWS/SHOW1.SPT.SAV.1", "SHOW @ 1,2 A.PCX 3\r\nCLR\r\n");  // the script's own text
+  tree.Write("SHOWS/SHOW1.SPT.SAV.2", "MIDDLE\r\n");
+  tree.Write("SHOWS/SHOW1.SPT.SAV.3", "OLDEST\r\n");
+  age("SHOW1.SPT.SAV.2", 100);
+  age("SHOW1.SPT.SAV", 200);
+  age("SHOW1.SPT.SAV.1", 300);
+  age("SHOW1.SPT.SAV.3", 400);
+  // MIDDLE is the newest: discarded; then NEWEST: recovered; OLDEST is not asked about.
+  Start([](HeadlessBackend& io) { io.Wait(kBoxWait).Key("d").Wait(kBoxWait).Key("r"); });
+  EXPECT_EQ(shell->state().ScriptLines[1], "NEWEST");
+  EXPECT_FALSE(tree.Exists("SHOWS/SHOW1.SPT.SAV.2"));
+  EXPECT_TRUE(tree.Exists("SHOWS/SHOW1.SPT.SAV"));
+  EXPECT_TRUE(tree.Exists("SHOWS/SHOW1.SPT.SAV.1"));  // older than the one recovered: not seen
+  EXPECT_EQ(tree.Read("SHOWS/SHOW1.SPT.SAV.3"), "OLDEST\r\n");
+  // The next start: NEWEST's journal (as recovered) first, then OLDEST; the script's own text
+  // goes unasked.
+  Start([](HeadlessBackend& io) { io.Wait(kBoxWait).Key("d").Wait(kBoxWait).Key("d"); });
+  EXPECT_FALSE(tree.Exists("SHOWS/SHOW1.SPT.SAV"));
+  EXPECT_FALSE(tree.Exists("SHOWS/SHOW1.SPT.SAV.1"));
+  EXPECT_FALSE(tree.Exists("SHOWS/SHOW1.SPT.SAV.3"));
   EXPECT_EQ(shell->state().ScriptLines[1], "SHOW @ 1,2 A.PCX 3");
 }
 
-// The start's note is about the script it opened: once Load or New Script has replaced that
-// script, row 25 names the new one (or the new one's recovery file), not the old script's.
-TEST_F(RecoveryTest, TheStartsNoteGoesWithTheScriptItWasAbout) {
+// The start's question is about the script it opened; Load Script asks about the script it
+// loads, and row 25 names the script in memory.
+TEST_F(RecoveryTest, LoadScriptAsksAboutTheScriptItLoads) {
   tree.Write("SHOWS/SHOW1.SPT.SAV", "lost\r\n");
   tree.Write("SHOWS/OTHER.SPT", "OTHER\r\n");
   tree.Write("SHOWS/LOST.SPT", "LOST\r\n");
   tree.Write("SHOWS/LOST.SPT.SAV", "lost too\r\n");
-  auto load = [](const char* name) {
-    return [name](HeadlessBackend& io) { io.Ext(scan::AltL).Type(name).Key("\r"); };
+  const auto load = [](const char* name, const char* answer) {
+    return [name, answer](HeadlessBackend& io) {
+      io.Wait(kBoxWait).Key("l").Ext(scan::AltL).Type(name).Key("\r");
+      if (*answer) io.Wait(kBoxWait).Key(answer);
+    };
   };
   struct Case {
     const char* what;
     std::function<void(HeadlessBackend&)> keys;
     const char* path;
-    const char* row25;  // how row 25 begins
+    const char* line1;
   } cases[] = {
-      {"Load", load("OTHER"), "C:\\SHOWS\\OTHER.SPT", "C:\\SHOWS\\OTHER.SPT"},
-      {"Load of a script with a recovery file", load("LOST"), "C:\\SHOWS\\LOST.SPT",
-       "Recovery file: C:\\SHOWS\\LOST.SPT.SAV"},
-      {"New Script", [](HeadlessBackend& io) { io.Ext(scan::AltN); }, "C:\\SHOWS\\WORKING.SPT",
-       "C:\\SHOWS\\WORKING.SPT"},
+      {"Load", load("OTHER", ""), "C:\\SHOWS\\OTHER.SPT", "OTHER"},
+      {"Load of a script with a recovery file, Later", load("LOST", "l"), "C:\\SHOWS\\LOST.SPT",
+       "LOST"},
+      {"Load of a script with a recovery file, Recover", load("LOST", "r"), "C:\\SHOWS\\LOST.SPT",
+       "lost too"},
+      {"New Script", [](HeadlessBackend& io) { io.Wait(kBoxWait).Key("l").Ext(scan::AltN); },
+       "C:\\SHOWS\\WORKING.SPT", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Start(c.keys);
     EXPECT_EQ(shell->state().ScriptPath, c.path);
-    EXPECT_EQ(Row25().find("SHOW1.SPT.SAV"), std::string::npos) << Row25();
-    EXPECT_EQ(Row25().substr(0, std::string(c.row25).size()), c.row25) << Row25();
+    EXPECT_EQ(shell->state().ScriptLines[1], c.line1);
+    EXPECT_EQ(Row25().substr(0, std::string(c.path).size()), c.path) << Row25();
+    EXPECT_TRUE(tree.Exists("SHOWS/SHOW1.SPT.SAV"));  // Later at the start: it stays
   }
 }
 
@@ -264,8 +340,9 @@ TEST_F(RecoveryTest, ReadOnlyShowDirectoryFallsBackAndTheNextStartFindsIt) {
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(tree.Read("SHOWS/SHOW1.SPT"), "SHOW @ 1,2 A.PCX 3\r\nCLR\r\n");
 
-  Start();
-  EXPECT_NE(Row25().find("Recovery file: " + where), std::string::npos) << Row25();
+  Start([](HeadlessBackend& io) { io.Wait(kBoxWait).Key("r"); });
+  EXPECT_EQ(shell->state().ScriptLines[1], "XHOW @ 1,2 A.PCX 3");
+  EXPECT_TRUE(shell->ScriptChanged());
 }
 
 }  // namespace
