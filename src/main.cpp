@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "shell/check_run.h"
 #include "shell/options.h"
 #include "shell/shell.h"
 #include "terminal/keytest.h"
@@ -46,6 +47,15 @@ int main(int argc, char** argv) {
   if (options.version) {
     fputs(VersionText().c_str(), stdout);
     return 0;
+  }
+  if (options.check) {
+    // No terminal: a check runs in a pipe or an editor's build command as well.
+    std::vector<char> dir(4096);
+    if (getcwd(dir.data(), dir.size()) == nullptr) {
+      perror("tessaly: the current directory");
+      return 2;
+    }
+    return RunCheck(options, dir.data(), stdin, stdout, stderr);
   }
   TerminalConfig terminal;
   terminal.rows = options.rows;

@@ -153,7 +153,7 @@ bool FileIndex::Exists(const std::string& name, std::string& why) {
     return false;
   }
   if (d->names.count(base) == 0) {
-    why = "not found";
+    why.clear();
     return false;
   }
   return true;
@@ -206,7 +206,7 @@ void Checker::ReadLine(const std::string& text, LineContext context, LineState& 
     } else if (!files_.Exists(f.name, why)) {
       out.local.push_back(Make(Severity::kError, code::kMissingFile, f.column,
                                std::string(FileKindName(f.kind)) + " file " + Quoted(f.name) +
-                                   " is not on the drives (" + why + ")"));
+                                   " not found" + (why.empty() ? "" : " (" + why + ")")));
     }
   }
 }

@@ -63,7 +63,8 @@ class FileIndex {
  public:
   explicit FileIndex(Dos& dos) : dos_(dos) {}
   void NewPass();
-  // True when the file exists on the drives (any case); else false with the reason.
+  // True when the file exists on the drives (any case); else false, with the reason in why
+  // when it is more than the name missing from its directory (a drive, a directory).
   bool Exists(const std::string& name, std::string& why);
 
  private:

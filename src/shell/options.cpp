@@ -49,7 +49,7 @@ bool Named(const std::string& arg, const std::string& name) {
 bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
   o = Options{};
   o.noArguments = argc <= 1;
-  bool optionsEnd = false;
+  bool optionsEnd = false, formatGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     // The short forms every command-line user tries first; no script is named -h or -V
@@ -93,6 +93,16 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       o.quiet = true;
     } else if (arg == "--keytest") {
       o.keytest = true;
+    } else if (arg == "--check") {
+      o.check = true;
+    } else if (Named(arg, "--format")) {
+      if (!TakeValue(arg, "--format", argc, argv, i, value, error)) return false;
+      if (value != "gnu" && value != "json") {
+        error = "--format takes gnu or json, not \"" + value + "\"";
+        return false;
+      }
+      o.checkFormat = value;
+      formatGiven = true;
     } else if (arg == "--help") {
       o.help = true;
     } else if (arg == "--version") {
@@ -101,6 +111,14 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       error = "unknown option " + arg + " (tessaly --help lists them)";
       return false;
     }
+  }
+  if (formatGiven && !o.check) {
+    error = "--format goes with --check";
+    return false;
+  }
+  if (o.check && o.arguments.empty() && !o.help && !o.version) {
+    error = "--check needs the script files to check (- for standard input)";
+    return false;
   }
   std::string tail;
   for (size_t k = 0; k < o.arguments.size(); ++k) {
@@ -115,6 +133,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
 
 std::string OptionsHelp() {
   return "Usage: tessaly [options] [SCRIPT]\n"
+         "       tessaly --check [--format=gnu|json] [--drive X=DIR]... FILE...\n"
          "Edits a Korvala presentation script (.SPT); SCRIPT is taken relative to the current\n"
          "directory, with \".SPT\" added when it has no dot.\n"
          "\n"
@@ -127,6 +146,10 @@ std::string OptionsHelp() {
          "  --rows 25|43|50  text screen rows (the terminal must be that tall)\n"
          "  --quiet          no bell and no tunes\n"
          "  --keytest        the key and mouse diagnostic screen (Alt+F1 ends it)\n"
+         "  --check          check the script FILEs (- standard input) and print what\n"
+         "                   is wrong, one line each; exit 1 when one has an error\n"
+         "  --format gnu|json  how --check prints: FILE:LINE:COLUMN: error: TEXT [CODE]\n"
+         "                   (default), or one JSON array\n"
          "  -h, --help       this text\n"
          "  -V, --version    the program's version\n";
 }

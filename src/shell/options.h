@@ -15,6 +15,8 @@ struct Options {
   int rows = 25;         // --rows 25|43|50
   bool quiet = false;    // --quiet: no bell and no tunes
   bool keytest = false;  // --keytest: the key and mouse diagnostic screen
+  bool check = false;    // --check: check the script files named, print the findings, end
+  std::string checkFormat = "gnu";  // --format gnu|json (with --check)
   bool help = false, version = false;
   std::vector<std::string> arguments;  // the non-option arguments, in order
   // The command tail: the non-option arguments joined by one blank, leading blanks removed,
