@@ -37,7 +37,7 @@ std::string Slurp(const std::string& path) {
 // The binary with args, in dir, standard input from stdinFile, without a terminal anywhere
 // (TERM unset; standard streams are files).
 RunResult RunBinary(const TempTree& t, const std::string& dir, std::vector<std::string> args,
-              const std::string& stdinFile = "/dev/null") {
+                    const std::string& stdinFile = "/dev/null") {
   const std::string out = t.Path("stdout"), err = t.Path("stderr");
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -154,8 +154,9 @@ TEST(CheckRun, NamesAreFoundFromTheScriptsDirectoryAndThroughTheDrives) {
 
 TEST(CheckRun, JsonIsOneArrayOverAllFilesAndStandardInputIsDash) {
   CheckTree c;
-  const RunResult r = RunBinary(c.t, c.t.Path("SHOWS"), {"--check", "--format", "json", "-", "SHOW1.SPT"},
-                          c.t.Path("SHOWS/BAD.SPT"));
+  const RunResult r =
+      RunBinary(c.t, c.t.Path("SHOWS"), {"--check", "--format", "json", "-", "SHOW1.SPT"},
+                c.t.Path("SHOWS/BAD.SPT"));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "[\n"
