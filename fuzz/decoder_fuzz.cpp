@@ -27,6 +27,21 @@ static void Check(const InputEvent& ev) {
   }
 }
 
+// The long input below costs as much as a hundred short ones, so under libFuzzer it runs on one
+// input in kLongInputShare, chosen by a hash of the bytes: the same input always takes the same
+// path, and a crash replays. The seeds replayed by ctest each take it.
+#ifdef TESSALY_FUZZ_REPLAY
+constexpr uint32_t kLongInputShare = 1;
+#else
+constexpr uint32_t kLongInputShare = 32;
+#endif
+
+static uint32_t Fnv1a(std::string_view bytes) {
+  uint32_t h = 2166136261u;
+  for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   // Whole-buffer decoding, as when one read brings everything.
@@ -60,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Long input: the same bytes over and over, just past the longest control string held, read 4 KB
   // at a time as the terminal does. The decoder must keep up and hold no more than a paste and a
   // capped string.
-  if (size > 0) {
+  if (size > 0 && Fnv1a(bytes) % kLongInputShare == 0) {
     std::string flood;
     while (flood.size() < kMaxControlString + 8192) flood.append(bytes);
     InputDecoder longDec;

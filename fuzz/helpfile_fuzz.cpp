@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/headless.h"
 #include "console/keys.h"
@@ -23,8 +25,10 @@ namespace {
 // One scratch directory for the whole run, holding the help file of the current input.
 const std::string& ScratchDir() {
   static const std::string dir = [] {
-    char tmpl[] = "/tmp/tessaly-helpfuzz-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) abort();
+    // In memory where there is a tmpfs: the file is written anew for every input.
+    std::string tmpl = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    tmpl += "/tessaly-helpfuzz-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) abort();
     std::string d = tmpl;
     static std::string file = d + "/TS4.HLP";
     atexit([] {
@@ -44,29 +48,48 @@ void WriteHelpFile(std::string_view bytes) {
   fclose(f);
 }
 
+// A screen of varied cells, made once and laid a row at a time.
 void Paint(Screen& s) {
-  for (int r = 1; r <= s.rows(); ++r)
-    for (int c = 1; c <= Screen::kColumns; ++c)
-      s.SetCell(r, c, static_cast<uint16_t>(((r * 11 + c * 5) & 0xff) | (((r * c) & 0x7f) << 8)));
+  static const std::vector<uint16_t> cells = [] {
+    std::vector<uint16_t> v;
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= Screen::kColumns; ++c)
+        v.push_back(static_cast<uint16_t>(((r * 11 + c * 5) & 0xff) | (((r * c) & 0x7f) << 8)));
+    return v;
+  }();
+  for (int r = 1; r <= s.rows() && r <= 25; ++r)
+    s.SetCells(r, 1, &cells[(r - 1) * Screen::kColumns], Screen::kColumns);
 }
 
-// Paging through the topic every way there is.
+// Paging through the topic every way there is. A topic shows at most 30 lines, 10 at a time, so
+// 24 steps down from the top pass its end.
 void Keys(HeadlessBackend& io) {
   for (int i = 0; i < 12; ++i) io.Ext(scan::Down);
   for (int i = 0; i < 4; ++i) io.Ext(scan::PgDn);
   io.Ext(scan::End).Ext(scan::Right).Ext(scan::Right).Ext(scan::Right);
   io.Ext(scan::Up).Ext(scan::Up).Ext(scan::PgUp).Ext(scan::Home).Ext(scan::Left);
-  for (int i = 0; i < 40; ++i) io.Ext(scan::Down);
+  for (int i = 0; i < 24; ++i) io.Ext(scan::Down);
   io.Ext(scan::PgUp).Ext(scan::End).Ext(scan::PgDn).Key("x").Key("\r");
+}
+
+// Enough paging before Escape to move the text both ways; the full walk is the first run's.
+void FewKeys(HeadlessBackend& io) {
+  io.Ext(scan::Down).Ext(scan::PgDn).Ext(scan::End).Ext(scan::Right).Ext(scan::Up).Key("x");
+}
+
+bool RowsEqual(const Screen& a, const Screen& b, int row, int c1, int c2) {
+  return std::memcmp(a.CellsAt(row, c1), b.CellsAt(row, c1), (c2 - c1 + 1) * sizeof(uint16_t)) == 0;
 }
 
 // The window and its shadow lie within rows 10..24, columns 12..70 (the saved region).
 bool OutsideWindowUnchanged(const Screen& now, const Screen& before) {
-  for (int r = 1; r <= now.rows(); ++r)
-    for (int c = 1; c <= Screen::kColumns; ++c) {
-      const bool inside = r >= 10 && r <= 24 && c >= 12 && c <= 70;
-      if (!inside && now.Cell(r, c) != before.Cell(r, c)) return false;
-    }
+  for (int r = 1; r <= now.rows(); ++r) {
+    const bool windowRow = r >= 10 && r <= 24;
+    if (!windowRow && !RowsEqual(now, before, r, 1, Screen::kColumns)) return false;
+    if (windowRow &&
+        (!RowsEqual(now, before, r, 1, 11) || !RowsEqual(now, before, r, 71, Screen::kColumns)))
+      return false;
+  }
   return true;
 }
 
@@ -106,12 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HeadlessConsole h;
     Paint(h.screen);
     const Screen before = h.screen;
-    Keys(h.io);
+    FewKeys(h.io);
     h.io.Key("\x1b");
     ShowHelp(h.con, topic, dirs);
+    if (h.screen.rows() != before.rows()) abort();
     for (int r = 1; r <= h.screen.rows(); ++r)
-      for (int c = 1; c <= Screen::kColumns; ++c)
-        if (h.screen.Cell(r, c) != before.Cell(r, c)) abort();
+      if (!RowsEqual(h.screen, before, r, 1, Screen::kColumns)) abort();
   }
   return 0;
 }
