@@ -93,8 +93,9 @@ class Commands {
   // Replaces every match of find in line ("?" matches any character, letters compared without
   // regard to case) by replacement, in place. The text just put in is not searched again, so
   // a replacement that holds the search text does not loop. An empty find changes nothing.
-  static void ReplaceInLine(std::string& line, const std::string& find,
-                            const std::string& replacement);
+  // Returns how many matches were replaced.
+  static int ReplaceInLine(std::string& line, const std::string& find,
+                           const std::string& replacement);
   // Runs the printer command (a program name or path and its arguments, split at blanks, no
   // shell) with printout on its standard input and waits for it through run, which calls check
   // while it waits. "" when it took the whole printout and exited with status 0, else why not

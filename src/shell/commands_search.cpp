@@ -22,6 +22,14 @@ int Contains(const std::string& upperLine, const std::string& text) {
   return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
 }
 
+std::string Times(int n) {
+  return n == 1 ? "once" : std::to_string(n) + " times";
+}
+
+std::string LinesCount(int n) {
+  return std::to_string(n) + (n == 1 ? " line" : " lines");
+}
+
 // The last line searched, replaced in or printed: the line after the last non-empty one.
 int RangeEnd(const EditorState& st, const ScriptLines& lines) {
   const int last = std::min<int>(kScriptLastLine, static_cast<int>(lines.size()) - 1);
@@ -63,19 +71,21 @@ void Commands::SearchScript(const CommandRow&) {
   }
   con().PlayTune(2);
   con().PlayTune(1);
+  // Many terminals sound no bell: the tune alone may go unheard.
+  ctx_.showStatusMessage("Not found: " + DialogResult[4]);
   EndCommand();
 }
 
 // ---- Search/Replace ----
 
-void Commands::ReplaceInLine(std::string& line, const std::string& find,
-                             const std::string& replacement) {
+int Commands::ReplaceInLine(std::string& line, const std::string& find,
+                            const std::string& replacement) {
   // An empty find matches everywhere without moving on: nothing to replace.
-  if (find.empty()) return;
-  int position = 1;
-  for (;;) {
+  if (find.empty()) return 0;
+  int position = 1, replaced = 0;
+  for (;; ++replaced) {
     const int p = FindText(position, line, find);
-    if (p == 0) return;
+    if (p == 0) return replaced;
     line = line.substr(0, p - 1) + replacement + line.substr(p - 1 + find.size());
     // Past the text just put in, so a replacement holding the search text is not searched again.
     position = p + static_cast<int>(replacement.size());
@@ -102,7 +112,7 @@ void Commands::SearchReplace(const CommandRow&) {
   memory.SearchText = UpperAscii(DialogResult[4]);
   memory.ReplaceText = DialogResult[6];
 
-  bool changed = false;
+  int replaced = 0, linesChanged = 0;
   // An empty search text would match every line at column 1 and could never move on: it
   // replaces nothing and counts as not found.
   if (!memory.SearchText.empty()) {
@@ -112,16 +122,23 @@ void Commands::SearchReplace(const CommandRow&) {
     for (int n = 1; n <= end; ++n) {
       const int p = Contains(UpperAscii(lines[n]), memory.SearchText);
       if (p == 0) continue;
-      ReplaceInLine(lines[n], memory.SearchText, memory.ReplaceText);
+      replaced += ReplaceInLine(lines[n], memory.SearchText, memory.ReplaceText);
+      ++linesChanged;
       // The cursor ends on the last line changed, on the first match as it stood.
       st.cursorLine = st.topLine = static_cast<int16_t>(n);
       st.cursorColumn = static_cast<int16_t>(p);
-      changed = true;
     }
   }
-  if (!changed) {
+  // Row 25 says what was done: the whole script may have changed out of sight.
+  if (linesChanged == 0) {
     con().PlayTune(2);
     con().PlayTune(1);
+    ctx_.showStatusMessage(memory.SearchText.empty()
+                               ? std::string("Nothing replaced: no text to find")
+                               : "Not found, nothing replaced: " + DialogResult[4]);
+  } else {
+    ctx_.showStatusMessage("Replaced " + Times(replaced) + " in " + LinesCount(linesChanged) +
+                           ": \"" + DialogResult[4] + "\" by \"" + memory.ReplaceText + "\"");
   }
   EndCommand();
 }

@@ -519,6 +519,49 @@ TEST(SearchReplace, AnEmptySearchTextReplacesNothing) {
   EXPECT_EQ(f.state().ActionCode, 2);
 }
 
+// Row 25 says what a search or a replacement came to: a tune alone is not heard where the
+// terminal sounds no bell.
+struct RowMessageCase {
+  const char* name;
+  bool replace;
+  const char* find;
+  const char* by;
+  const char* row25;  // what row 25 begins with; "" for the script's path left as it was
+};
+
+TEST(SearchAndReplace, Row25SaysWhatCameOfIt) {
+  const RowMessageCase cases[] = {
+      {"search finds", false, "clr", "", ""},
+      {"search finds nothing", false, "pal1", "", "Not found: pal1 "},
+      {"replace, one match", true, "pause", "Wait 9",
+       "Replaced once in 1 line: \"pause\" by \"Wait 9\""},
+      {"replace, several", true, "pic", "IMG", "Replaced 3 times in 2 lines: \"pic\" by \"IMG\""},
+      {"replace by nothing", true, ".pcx", "", "Replaced 2 times in 2 lines: \".pcx\" by \"\""},
+      {"replace finds nothing", true, "pal1", "X", "Not found, nothing replaced: pal1 "},
+      {"replace with no text to find", true, "", "X", "Nothing replaced: no text to find"},
+  };
+  for (const RowMessageCase& c : cases) {
+    CommandFixture f;
+    Fill(f, {"SHOW @ 0,0 PIC1.PCX 5", "Pause", "CLR", "SHOW @ 1,1 PIC2.PCX PIC3"});
+    f.st().cursorLine = 1;
+    const std::string before = ScreenText(f.h.screen, 25);
+    if (c.replace) {
+      Replace(f, c.find, c.by);
+      ASSERT_TRUE(f.Run(1, 8)) << c.name;
+    } else {
+      Search(f, c.find);
+      ASSERT_TRUE(f.Run(1, 7)) << c.name;
+    }
+    const std::string row = ScreenText(f.h.screen, 25);
+    if (*c.row25 == '\0') {
+      EXPECT_EQ(row, before) << c.name;
+      continue;
+    }
+    EXPECT_EQ(row.rfind(c.row25, 0), 0u) << c.name << ": " << row;
+    EXPECT_EQ(f.h.screen.Attr(25, 1), 79) << c.name;
+  }
+}
+
 TEST(SearchReplace, CancelChangesNothing) {
   CommandFixture f;
   Fill(f, {"SHOW"});
