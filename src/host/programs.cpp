@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -198,23 +199,56 @@ class Fd {
   int fd_;
 };
 
-// The wait of both runners: until pid ends, check asks to stop or throws. While input is left
-// it is written to inputFd as the program takes it.
-void Wait(pid_t pid, bool ownGroup, const WaitCheck& check, Fd* inputFd, const std::string& input,
+// The whole input of RunWithInput as a feed.
+class StringFeed : public InputFeed {
+ public:
+  explicit StringFeed(const std::string& input) : input_(input) {}
+  bool More(std::string& out, size_t maxBytes) override {
+    const size_t n = std::min(maxBytes, input_.size() - done_);
+    out.append(input_, done_, n);
+    done_ += n;
+    return n > 0;
+  }
+
+ private:
+  const std::string& input_;
+  size_t done_ = 0;
+};
+
+// How much of a feed is asked for at a time.
+constexpr size_t kFeedChunk = 64 * 1024;
+
+// The wait of both runners: until pid ends, check asks to stop or throws. While the feed gives
+// input it is written to inputFd as the program takes it.
+void Wait(pid_t pid, bool ownGroup, const WaitCheck& check, Fd* inputFd, InputFeed* feed,
           ProgramResult& result) {
   // Readable once the child has ended; -1 on a kernel without it (then the wait looks often).
   Fd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+  std::string pending;
   size_t done = 0;
+  bool fed = feed == nullptr;  // the feed has given all it has
   try {
     for (;;) {
-      if (inputFd != nullptr && inputFd->get() >= 0 && done == input.size()) inputFd->Close();
-      pollfd fds[2] = {{pidfd.get(), POLLIN, 0}, {-1, POLLOUT, 0}};
-      const bool writing = inputFd != nullptr && inputFd->get() >= 0;
-      if (writing) fds[1].fd = inputFd->get();
+      bool writing = inputFd != nullptr && inputFd->get() >= 0;
+      if (writing && done == pending.size() && !fed) {
+        pending.clear();
+        done = 0;
+        fed = !feed->More(pending, kFeedChunk);
+      }
+      if (writing && done == pending.size() && fed) {
+        inputFd->Close();
+        writing = false;
+      }
+      const bool haveBytes = writing && done < pending.size();
+      // Waiting for the feed: its descriptor tells when it has more, or a look soon does.
+      const bool feedWaits = writing && !haveBytes;
+      pollfd fds[3] = {{pidfd.get(), POLLIN, 0},
+                       {haveBytes ? inputFd->get() : -1, POLLOUT, 0},
+                       {feedWaits ? feed->WaitFd() : -1, POLLIN, 0}};
       // The pidfd tells the end and the pipe its room; a check, or no pidfd, needs a look soon.
-      poll(fds, 2, check || pidfd.get() < 0 ? kCheckEveryMs : -1);
-      if (writing && fds[1].revents != 0) {
-        const ssize_t n = write(inputFd->get(), input.data() + done, input.size() - done);
+      poll(fds, 3, check || pidfd.get() < 0 || feedWaits ? kCheckEveryMs : -1);
+      if (haveBytes && fds[1].revents != 0) {
+        const ssize_t n = write(inputFd->get(), pending.data() + done, pending.size() - done);
         if (n > 0) {
           done += static_cast<size_t>(n);
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
@@ -235,7 +269,7 @@ void Wait(pid_t pid, bool ownGroup, const WaitCheck& check, Fd* inputFd, const s
   }
   if (inputFd != nullptr && inputFd->get() >= 0) {
     // It ended (or was stopped) before it took everything.
-    if (done < input.size() && result.inputError == 0) result.inputError = EPIPE;
+    if ((done < pending.size() || !fed) && result.inputError == 0) result.inputError = EPIPE;
     inputFd->Close();
   }
 }
@@ -303,12 +337,18 @@ ProgramResult RunInteractive(const std::vector<std::string>& argv, const EnvAddi
   pid_t pid = 0;
   result.startError = Spawn(pid, argv, env, actions, attr);
   if (result.startError != 0) return result;
-  Wait(pid, false, check, nullptr, "", result);
+  Wait(pid, false, check, nullptr, nullptr, result);
   return result;
 }
 
 ProgramResult RunWithInput(const std::vector<std::string>& argv, const std::string& input,
                            const WaitCheck& check, const EnvAdditions& env) {
+  StringFeed feed(input);
+  return RunWithFeed(argv, feed, check, env);
+}
+
+ProgramResult RunWithFeed(const std::vector<std::string>& argv, InputFeed& feed,
+                          const WaitCheck& check, const EnvAdditions& env) {
   ProgramResult result;
   int in[2];
   if (pipe2(in, O_CLOEXEC) != 0) {
@@ -340,7 +380,7 @@ ProgramResult RunWithInput(const std::vector<std::string>& argv, const std::stri
     // A program that stops reading early must not end this one with SIGPIPE.
     SignalIgnored pipeSignal(SIGPIPE);
     try {
-      Wait(pid, true, check, &writeEnd, input, result);
+      Wait(pid, true, check, &writeEnd, &feed, result);
     } catch (...) {
       if (err) fclose(err);
       throw;

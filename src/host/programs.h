@@ -59,6 +59,21 @@ ProgramResult RunInteractive(const std::vector<std::string>& argv, const EnvAddi
 ProgramResult RunWithInput(const std::vector<std::string>& argv, const std::string& input,
                            const WaitCheck& check = {}, const EnvAdditions& env = {});
 
+// Standard input made while the program takes it (a sound rendered as it plays).
+class InputFeed {
+ public:
+  virtual ~InputFeed() = default;
+  // Appends up to maxBytes of what comes next to out. False when nothing more comes: the
+  // program's standard input is closed once it has taken what it was given. True with nothing
+  // appended: nothing yet; WaitFd, when it is not -1, becomes readable when there is.
+  virtual bool More(std::string& out, size_t maxBytes) = 0;
+  virtual int WaitFd() const { return -1; }
+};
+
+// RunWithInput with the input taken from feed as the program reads it.
+ProgramResult RunWithFeed(const std::vector<std::string>& argv, InputFeed& feed,
+                          const WaitCheck& check = {}, const EnvAdditions& env = {});
+
 // The runners as values, so that a caller can be handed other ones (tests).
 using ExecRunner = std::function<void(const std::vector<std::string>&)>;
 using InteractiveRunner = std::function<ProgramResult(const std::vector<std::string>&,
