@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev googletest libgtest-dev
           libbenchmark-dev tmux ncurses-term groff dpkg-dev libvterm-dev libgif-dev
-          libchafa-dev libglib2.0-dev ${TESSALY_EXTRA_PACKAGES:-})
+          libchafa-dev libglib2.0-dev libadplug-dev libsndfile1-dev ${TESSALY_EXTRA_PACKAGES:-})
 # The tests run a DOS player of their own in DOSBox, built by nasm. The editor needs neither:
 # run.sh leaves them out (F10 wants dosbox only for a DOS player).
 [ -n "${TESSALY_EDITOR_ONLY:-}" ] || packages+=(dosbox nasm)
