@@ -771,14 +771,25 @@ void Console::MouseHotSpot(const std::vector<HotSpot>& table, int n, int& row, i
   }
 }
 
+int Console::WaitButtonsUp(int mask) {
+  if (!mousePresent_) return 0;
+  for (;;) {
+    int x, y, b;
+    MouseState(x, y, b);
+    if ((b & mask) == 0) return b;
+    // Anything queued counts, a wheel step too: a queue full of input is read no further, so
+    // the release behind it would never come.
+    if (KeyWaiting(kTakesPaste | kTakesWheel)) {
+      mouseButtons_ &= ~mask;
+      return mouseButtons_;
+    }
+  }
+}
+
 int Console::WaitKeyOrClick(int& row, int& col) {
   DiscardKeys();
   int x, y, b;
-  if (mousePresent_) {
-    do {
-      MouseState(x, y, b);
-    } while (b != 0);
-  }
+  WaitButtonsUp();
   for (;;) {
     if (PeekKey() != 0) return KeyCodeOf(PollKey());
     if (!mousePresent_) continue;

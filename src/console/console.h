@@ -142,6 +142,12 @@ class Console {
   void MouseHotSpot(const std::vector<HotSpot>& table, int n, int& row, int& col, int& button,
                     int& hit);
   int WaitKeyOrClick(int& row, int& col);
+  // Waits until the buttons of mask (bits: 1 left, 2 right, 4 middle) are up, reading the input
+  // all the while (blocking, never spinning). A key or a paste that comes meanwhile ends the
+  // wait as the release would: those buttons count as up from then on (a release lost outside
+  // the window must not leave every loop waiting for it), and the key stays queued for the
+  // caller. Returns the buttons still held.
+  int WaitButtonsUp(int mask = 7);
   static constexpr int kCellWidth = 8, kCellHeight = 8;
 
   // ---- Timer and sound ----

@@ -48,13 +48,6 @@ struct Chart {
   }
 };
 
-void WaitForRelease(Console& con) {
-  int x, y, b;
-  do {
-    con.MouseState(x, y, b);
-  } while (b != 0);
-}
-
 void RunChart(Console& con, int& colour, int frameAttr, int& status, bool withMouse) {
   Chart chart{con, con.CursorRow(), con.CursorCol(), frameAttr};
   chart.Draw();
@@ -85,7 +78,7 @@ void RunChart(Console& con, int& colour, int frameAttr, int& status, bool withMo
     con.MouseState(x, y, buttons);
     if ((buttons & 3) == 0) continue;  // only the left and the right button answer
     const int cell = chart.CellAt(y / Console::kCellHeight + 1, x / Console::kCellWidth + 1);
-    WaitForRelease(con);
+    con.WaitButtonsUp();
     if ((buttons & 1) && !(buttons & 2) && cell >= 0) {
       chart.DrawCell(v, false);
       v = cell;

@@ -34,14 +34,6 @@ bool ContainsCancel(const std::string& s) {
   return UpperAscii(s).find("CANCEL") != std::string::npos;
 }
 
-void WaitButtonsUp(Console& con) {
-  if (!con.MousePresent()) return;
-  int x = 0, y = 0, buttons = 0;
-  do {
-    con.MouseState(x, y, buttons);
-  } while (buttons != 0);
-}
-
 struct Separator {
   int left, line, right;
 };
@@ -579,7 +571,7 @@ int DialogEngine::ListStep(int& choice, StringArray& text, StringArray& results,
       // next dialog's list would take the held button for a press on its own entries.
       int status = 0, presses = 0, x = 0, y = 0;
       con_.MouseButtonPresses(1, status, presses, x, y);
-      WaitButtonsUp(con_);
+      con_.WaitButtonsUp();
       return UseButton(101, choice, text);
     }
     if (key == kEscape) return Cancel(choice);

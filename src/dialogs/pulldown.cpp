@@ -194,9 +194,7 @@ std::string PullDown::MouseStep(std::string key) {
     Highlight();
   } else if (buttons & 2) {
     key = std::string(1, static_cast<char>(kEscape));
-    int b = buttons;
-    while (b & 2) con_.MouseState(x, y, b);
-    lastButtons_ = b;
+    lastButtons_ = con_.WaitButtonsUp(2);
   }
   if (buttons == 0 && mouseAction_) {
     mouseAction_ = false;

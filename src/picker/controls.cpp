@@ -28,14 +28,6 @@ bool IsAltKey(int code) {
   return AltLetterOf(-code) != 0 || (-code >= scan::AltF1 && -code <= scan::AltF10);
 }
 
-void WaitButtonsUp(Console& con) {
-  if (!con.MousePresent()) return;
-  int x, y, b;
-  do {
-    con.MouseState(x, y, b);
-  } while (b != 0);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- frames and panels
@@ -309,7 +301,7 @@ struct PickerControls::FileListRun {
     } else if (key == kMouseRight || key == kDoubleClick) {
       int status, cnt, x, y;
       con.MouseButtonPresses(key == kMouseRight ? 2 : 1, status, cnt, x, y);
-      WaitButtonsUp(con);
+      con.WaitButtonsUp();
       key = key == kMouseRight ? kEscape : kEnter;
       return true;
     }
@@ -427,13 +419,6 @@ struct PickerControls::MessageBoxRun {
     return -1;
   }
 
-  void WaitRelease() {
-    int x, y, b;
-    do {
-      controls.con_.MouseState(x, y, b);
-    } while (b != 0);
-  }
-
   // One key: the answer (0 for Escape, n for the nth button), or -1 to go on.
   int KeyStep(int code) {
     if (code == kTab || code == -scan::Down || code == -scan::Right) {
@@ -474,14 +459,14 @@ struct PickerControls::MessageBoxRun {
     controls.con_.MouseState(x, y, b);
     const int row = y / Console::kCellHeight + 1, col = x / Console::kCellWidth + 1;
     if (b == 2) {
-      WaitRelease();
+      controls.con_.WaitButtonsUp();
       return 0;
     }
     if (b != 1 || row != buttonRow) return -1;
     for (int i = 0; i < count(); ++i) {
       if (col >= columns[i] && col <= columns[i] + static_cast<int>(labels[i].size()) + 3) {
         Press(i);
-        WaitRelease();
+        controls.con_.WaitButtonsUp();
         return i + 1;
       }
     }
