@@ -146,7 +146,7 @@ class TerminalWriter {
 
   void FullClear(std::string& out);
   void DrawFrame(const Screen& screen, std::string& out);
-  // DrawFrame's steps, in order (each once a frame, inlined into it).
+  // DrawFrame's steps, in order, each called once a frame.
   inline bool StartFrame(const Screen& screen, std::string& out);
   inline void MarkRowsToLook(const Screen& screen, bool cleared);
   inline void TakeWants(const Screen& screen, bool cleared);
@@ -198,7 +198,7 @@ class TerminalWriter {
   void ApplyShift(int row, int a, int right, bool resetMargins, int bestK, long bestGain,
                   std::string& out);
   void BlockShift(const Key* want, int hint, std::string& out);
-  // BlockShift's steps (each inlined into it).
+  // BlockShift's steps; ConsiderBlockShift weighs one shift, for every shift tried.
   struct ShiftBlock {
     int top = 0, bottom = 0, left = 81, right = 0, spans = 0;
     int widest = 0, widestA = 0, widestB = 0;  // the row that differs the most
