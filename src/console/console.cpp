@@ -611,6 +611,12 @@ bool Console::TakeQueuedKey(const std::string& key) {
   return true;
 }
 
+bool Console::KeyQueued(int kinds) {
+  PumpInput();
+  DropUnwanted(kinds);
+  return !keys_.empty();
+}
+
 int Console::PeekKey(int kinds) {
   if (!KeyWaiting(kinds)) return 0;
   return KeyCodeOf(keys_.front().key);

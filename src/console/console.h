@@ -123,6 +123,9 @@ class Console {
   // was one. For a loop that waits on something else (a child program) and looks at the keys
   // in between: it never waits and does not count as an idle poll.
   bool TakeQueuedKey(const std::string& key);
+  // True when a key of kinds is queued, left in the queue. Like TakeQueuedKey it never waits
+  // and is no idle poll: for a loop that waits on something else (a sound playing).
+  bool KeyQueued(int kinds = kPcKeys);
   int FlushAndReadKey();  // discards waiting keys, then waits for one; its key code
   int ShiftKeyDown();     // -1 while Shift is held (as reported with the last key read)
   int AltKeyDown();       // -1 while Alt is held (as reported with the last key read)
