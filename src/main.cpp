@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
   shellOptions.anyArgument = !options.noArguments;
   shellOptions.player = options.player;
   shellOptions.dosbox = options.dosbox;
+  shellOptions.sound = options.sound;
   shellOptions.commandLine.assign(argv, argv + argc);
   shellOptions.startDir = cwd.data();
   // Only for measuring what the journal costs (bench/).

@@ -79,6 +79,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       if (!TakeCommand(arg, "--dosbox", argc, argv, i, o.dosbox, error)) return false;
     } else if (Named(arg, "--printer")) {
       if (!TakeCommand(arg, "--printer", argc, argv, i, o.printer, error)) return false;
+    } else if (Named(arg, "--sound")) {
+      if (!TakeCommand(arg, "--sound", argc, argv, i, o.sound, error)) return false;
     } else if (Named(arg, "--rows")) {
       if (!TakeValue(arg, "--rows", argc, argv, i, value, error)) return false;
       if (value == "25" || value == "43" || value == "50") {
@@ -142,6 +144,8 @@ std::string OptionsHelp() {
          "  --dosbox CMD     the DOSBox that runs a DOS player (default dosbox)\n"
          "  --printer CMD    the program that receives a printout on its standard input\n"
          "                   (default lp)\n"
+         "  --sound CMD      the program that plays a sound (a WAV stream on its standard\n"
+         "                   input; default \"aplay -q -\")\n"
          "  --mono           monochrome display\n"
          "  --rows 25|43|50  text screen rows (the terminal must be that tall)\n"
          "  --quiet          no bell and no tunes\n"

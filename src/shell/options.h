@@ -11,6 +11,7 @@ struct Options {
   std::string player;    // --player CMD; empty: "KV4.EXE" of the current directory
   std::string dosbox;    // --dosbox CMD; empty: "dosbox" from PATH
   std::string printer;   // --printer CMD; empty: the default printer command
+  std::string sound;     // --sound CMD: what plays a WAV stream on its input; empty: aplay
   bool mono = false;     // --mono: monochrome display (monitor type 1)
   int rows = 25;         // --rows 25|43|50
   bool quiet = false;    // --quiet: no bell and no tunes

@@ -41,6 +41,8 @@ struct ShellOptions {
   std::string player;
   // The DOSBox that runs a DOS player: a command split as player is. Empty: "dosbox" on PATH.
   std::string dosbox{};
+  // The sound command: a WAV stream goes to its standard input. Empty: aplay.
+  std::string sound{};
   // The program's own command line and the directory it was started in: after DOSBox it starts
   // again with them, as a new start that finds the hand-over file.
   std::vector<std::string> commandLine{};

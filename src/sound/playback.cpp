@@ -58,6 +58,7 @@ PlayOutcome PlaySound(const std::vector<std::string>& command, SoundSource& sour
   }
   if (feed.failed()) {
     outcome.why = feed.why();
+    outcome.sourceFailed = true;
   } else if (r.Signal() != 0) {
     outcome.why = name + " was ended by signal " + std::to_string(r.Signal());
   } else if (r.ExitStatus() != 0) {

@@ -17,6 +17,8 @@ struct PlayOutcome {
   bool ok = false;       // it played to its end, or stop asked for the end
   bool stopped = false;  // stop asked for the end
   std::string why;       // when not ok: what went wrong, as the user should read it
+  bool sourceFailed =
+      false;  // the fault was the sound's (its file, its renderer), not the command's
 };
 
 // Plays source through command (a program and its arguments) until the source ends, stop

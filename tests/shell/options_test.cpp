@@ -46,10 +46,10 @@ TEST(Options, CommandTailJoinsTrimsAndUpperCases) {
 TEST(Options, ValuesInBothForms) {
   Options o;
   std::string err;
-  ASSERT_TRUE(Parse(
-      {"--drive", "c=/tmp/c", "--drive=D=/srv/d", "--rows", "43", "--player", "kv4 --fast",
-       "--printer=lpr -P x", "--dosbox", "nice\tdosbox  -noconsole", "--keytest", "--", "--mono"},
-      o, err))
+  ASSERT_TRUE(Parse({"--drive", "c=/tmp/c", "--drive=D=/srv/d", "--rows", "43", "--player",
+                     "kv4 --fast", "--printer=lpr -P x", "--dosbox", "nice\tdosbox  -noconsole",
+                     "--sound=sox -q -t wav - -d", "--keytest", "--", "--mono"},
+                    o, err))
       << err;
   ASSERT_EQ(o.drives.size(), 2u);
   EXPECT_EQ(o.drives[0].first, 'C');
@@ -60,6 +60,8 @@ TEST(Options, ValuesInBothForms) {
   EXPECT_EQ(o.player, "kv4 --fast");
   EXPECT_EQ(SplitCommandLine(o.printer), (std::vector<std::string>{"lpr", "-P", "x"}));
   EXPECT_EQ(SplitCommandLine(o.dosbox), (std::vector<std::string>{"nice", "dosbox", "-noconsole"}));
+  EXPECT_EQ(SplitCommandLine(o.sound),
+            (std::vector<std::string>{"sox", "-q", "-t", "wav", "-", "-d"}));
   EXPECT_TRUE(o.keytest);
   EXPECT_FALSE(o.mono);  // after "--" it is a script name
   EXPECT_EQ(o.commandTail, "--MONO");
@@ -98,6 +100,7 @@ TEST(Options, BadCommandLinesAreRefusedWithAMessage) {
       {{"--drive", "C="}, "--drive"},     {{"--player", "  "}, "--player"},
       {{"--printer"}, "--printer"},       {{"--colour"}, "--colour"},
       {{"--dosbox", " \t "}, "--dosbox"}, {{"--dosbox"}, "--dosbox"},
+      {{"--sound"}, "--sound"},           {{"--sound= "}, "--sound"},
   };
   for (const Case& c : cases) {
     Options o;
@@ -110,7 +113,7 @@ TEST(Options, BadCommandLinesAreRefusedWithAMessage) {
 TEST(Options, HelpListsEveryOption) {
   const std::string help = OptionsHelp();
   for (const char* opt :
-       {"--drive X=DIR", "--player CMD", "--dosbox CMD", "--printer CMD", "--mono",
+       {"--drive X=DIR", "--player CMD", "--dosbox CMD", "--printer CMD", "--sound CMD", "--mono",
         "--rows 25|43|50", "--quiet", "--keytest", "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
   }

@@ -131,6 +131,37 @@ inline std::string OneNoteCmf(int noteTicks) {
   return s;
 }
 
+// A MUS song of one note held for noteTicks (under 240) at 240 ticks a beat and 120 beats a
+// minute: a quarter of a second for 120 ticks.
+inline std::string OneNoteMus(int noteTicks) {
+  const std::string data = std::string("\x00\xC0\x00\x00\x90\x3C\x7F", 7) +
+                           static_cast<char>(noteTicks) + std::string("\x80\x3C\x00\x00\xFC", 5);
+  std::string s = std::string("\x01\x00", 2) + std::string(4, '\0');
+  s += std::string("TEST") + std::string(26, '\0');  // the tune's name
+  s += std::string("\xF0\x04", 2);                   // ticks a beat, beats a measure
+  PutLe(s, static_cast<uint32_t>(noteTicks), 4);     // all the ticks
+  PutLe(s, static_cast<uint32_t>(data.size()), 4);
+  PutLe(s, 3, 4);  // commands
+  s += std::string(8, '\0');
+  s += std::string("\x00\x01", 2);  // melodic, pitch bend range
+  PutLe(s, 120, 2);                 // tempo
+  s += std::string(8, '\0');
+  return s + data;
+}
+
+// An instrument bank (.SND) of one timbre for MUS songs.
+inline std::string OneTimbreBank() {
+  std::string s = std::string("\x01\x00", 2);
+  PutLe(s, 1, 2);      // timbres
+  PutLe(s, 6 + 9, 2);  // where their definitions start, after the names
+  s += std::string("piano1") + std::string(3, '\0');
+  // Two operators of 13 values each, then their two wave selects.
+  const int values[28] = {0, 1, 0,  15, 0, 1, 4, 5, 0, 0, 0, 0, 1, 0,
+                          1, 0, 15, 0,  1, 4, 5, 0, 0, 0, 0, 0, 0, 0};
+  for (int v : values) PutLe(s, static_cast<uint32_t>(v), 2);
+  return s;
+}
+
 // The parts of a WAV stream as a reader takes them.
 struct ReceivedWav {
   bool valid = false;
