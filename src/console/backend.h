@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tessaly {
 
@@ -45,6 +46,35 @@ struct InputClosed : std::runtime_error {
   InputClosed() : std::runtime_error("the terminal hung up or the program was asked to end") {}
 };
 
+// How a terminal can show a picture, as it answered when asked: its own graphics (sixel, the
+// kitty protocol) or coloured character cells.
+enum class GraphicsKind { kBlocks, kSixel, kKitty };
+struct GraphicsAbility {
+  GraphicsKind kind = GraphicsKind::kBlocks;
+  // Cells: 16 (or 8) palette colours, 256, or 1 << 24 for direct RGB; and whether half blocks
+  // can be had (a UTF-8 terminal), else whole cells of a background colour.
+  int colours = 16;
+  bool halfBlocks = true;
+  int cellWidth = 0, cellHeight = 0;  // a cell's size in pixels; 0 where not known
+};
+
+// A picture over the text screen, on a rectangle of cells (1-based, inclusive of top and left,
+// rows x cols of them). The grid under it is not touched: taking the picture away shows the
+// grid again exactly.
+struct GraphicsOverlay {
+  GraphicsKind kind = GraphicsKind::kBlocks;
+  int top = 1, left = 1, rows = 0, cols = 0;
+  // Sixel or kitty: the sequence that draws the picture from the top-left cell.
+  std::string image;
+  // Blocks: rows x cols cells, row by row. Colours as the ability's: 0xRRGGBB for direct RGB,
+  // else a palette index.
+  struct Cell {
+    char32_t glyph = U' ';
+    uint32_t fg = 0, bg = 0;
+  };
+  std::vector<Cell> cells;
+};
+
 class Display {
  public:
   virtual ~Display() = default;
@@ -60,6 +90,14 @@ class Display {
   // While the terminal is given back: clears it and writes text (printable ASCII) on its first
   // row in the PC colours of attr, then the terminal's normal colours on the next row.
   virtual void WriteNote(const std::string& /*text*/, int /*attr*/) {}
+
+  // What pictures can be shown with. The terminal asks at its start without waiting; the
+  // first call may wait a moment for an answer that has not come yet.
+  virtual GraphicsAbility Graphics() { return {}; }
+  // Brings the grid up to date, then shows the overlay over it (replacing one shown before).
+  virtual void ShowGraphics(Screen& screen, const GraphicsOverlay& /*overlay*/) { Present(screen); }
+  // Takes a shown overlay away: the grid as it is, exactly, and no graphics left behind.
+  virtual void HideGraphics(Screen& screen) { Present(screen); }
 };
 
 class InputSource {

@@ -69,6 +69,25 @@ class HeadlessBackend : public Display, public InputSource {
     bool suspended = false;
   };
   const std::vector<Note>& notes() const { return notes_; }
+
+  // Graphics: the ability the test gives, and the overlays shown (with the grid as it was
+  // presented just before each).
+  void SetGraphics(const GraphicsAbility& ability) { graphics_ = ability; }
+  GraphicsAbility Graphics() override { return graphics_; }
+  void ShowGraphics(Screen& screen, const GraphicsOverlay& overlay) override {
+    // The grid presented with it is the one under the picture.
+    overlays_.push_back(overlay);
+    overlayShown_ = true;
+    Present(screen);
+  }
+  void HideGraphics(Screen& screen) override {
+    overlayShown_ = false;
+    ++hides_;
+    Present(screen);
+  }
+  const std::vector<GraphicsOverlay>& overlays() const { return overlays_; }
+  bool overlayShown() const { return overlayShown_; }
+  int hides() const { return hides_; }
   int bells() const { return bells_; }
   int presents() const { return presents_; }
   int waits() const { return waits_; }  // calls of WaitForInput
@@ -101,6 +120,10 @@ class HeadlessBackend : public Display, public InputSource {
   bool mousePresent_ = true;
   bool hungUp_ = false;
   std::vector<Note> notes_;
+  GraphicsAbility graphics_;
+  std::vector<GraphicsOverlay> overlays_;
+  bool overlayShown_ = false;
+  int hides_ = 0;
   int bells_ = 0, presents_ = 0, suspends_ = 0, resumes_ = 0, waits_ = 0;
 };
 

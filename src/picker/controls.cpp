@@ -264,6 +264,8 @@ struct PickerControls::FileListRun {
     Console& con = controls.con_;
     if (key == ' ') key = kEnter;
     if (key == kEnter || key == kEscape || key == kTab || key == -scan::ShiftTab) return true;
+    // F3 shows or plays the highlighted file: the caller's to do, the list goes on after.
+    if (key == -scan::F3) return true;
     if (key >= 33 && key <= 255) {
       const int found = NextByLetter(key);
       if (found >= 1 && found <= n) selection = found;

@@ -80,7 +80,7 @@ class PickerControls {
   // A framed list of entries[1..n] (12-character cells, element 0 not used) with its frame's
   // top-left corner at the text cursor, rows x cols entries, running down the columns. mode < 2
   // draws it in its inactive look and sets mode 3; otherwise it runs until Enter, Esc, Tab,
-  // Shift+Tab or a click outside the frame (1000, with row and col of the pointer) and returns
+  // Shift+Tab, F3 or a click outside the frame (1000, with row and col of the pointer) and returns
   // that key. top and selection are the caller's and keep their values between calls. index,
   // when given, must be built on these entries.
   void FileList(const StringArray& entries, int& top, int rows, int cols, int& mode, int& key,

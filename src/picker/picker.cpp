@@ -421,7 +421,9 @@ FilePicker::Outcome FilePicker::ListStep() {
                      &list_.index);
   if (key == kEscape || key == kMouseRight) return Outcome::kCancelled;
   if (key == kEnter) return Activate(true);
-  if (key == kTab) {
+  if (key == -scan::F3) {
+    PreviewSelected();
+  } else if (key == kTab) {
     focus_ = kOpen;
   } else if (key == -scan::ShiftTab) {
     focus_ = kField;
@@ -442,7 +444,9 @@ FilePicker::Outcome FilePicker::OpenStep() {
   }
   if (key == kEscape || key == kMouseRight) return Outcome::kCancelled;
   if (key == kEnter || key == ' ') return Activate(false);
-  if (key == kTab || key == -scan::Down || key == -scan::Right) {
+  if (key == -scan::F3) {
+    PreviewSelected();
+  } else if (key == kTab || key == -scan::Down || key == -scan::Right) {
     focus_ = kCancel;
   } else if (key == -scan::ShiftTab || key == -scan::Up || key == -scan::Left) {
     focus_ = kList;
@@ -475,6 +479,19 @@ FilePicker::Outcome FilePicker::CancelStep() {
   }
   if (focus_ != kCancel) DrawButtons(false);
   return Outcome::kStay;
+}
+
+void FilePicker::PreviewSelected() {
+  if (!preview_ || selection_ <= list_.dirCount || selection_ > list_.Count()) {
+    con_.Bell();
+    return;
+  }
+  std::string why;
+  if (preview_(list_.dirPart + list_.names[selection_], why) || why.empty()) return;
+  const int row = con_.CursorRow(), col = con_.CursorCol();
+  con_.Locate(con_.Rows() / 2 - 1);
+  controls_.MessageBox(why, "Ok");
+  con_.Locate(row, col);
 }
 
 // ---------------------------------------------------------------- the dialog

@@ -2,6 +2,7 @@
 // file-name field, a list of the drives, subdirectories and matching files of one directory, and
 // the buttons Open and Cancel, and leaves the caller's drives and directories as it found them.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,17 @@ struct FileListing {
             std::vector<std::string> files);
 };
 
+// Shows or plays a file the picker highlights (F3), given its full DOS path; false with the
+// reason in why when it cannot, which the picker shows in a message box.
+using PreviewCallback = std::function<bool(const std::string& path, std::string& why)>;
+
 class FilePicker {
  public:
   // Both are borrowed for the picker's lifetime.
   FilePicker(Console& con, Dos& dos);
+
+  // What F3 does on a highlighted file; without one F3 does nothing.
+  void SetPreview(PreviewCallback preview) { preview_ = std::move(preview); }
 
   // spec (in/out): the starting drive, directory and mask (such as C:\SHOWS\*.PCX); on return the
   // directory of the last listing followed by the mask, whether a file was chosen or not.
@@ -82,10 +90,13 @@ class FilePicker {
   std::string FullPathExact(const std::string& name);
   void Choose(const std::string& shown, const std::string& exact);
   int ErrorBox(int code);
+  // F3: the highlighted entry shown or played when it is a file.
+  void PreviewSelected();
 
   Console& con_;
   Dos& dos_;
   PickerControls controls_;
+  PreviewCallback preview_;
 
   // Working state of one dialog.
   int top_ = 3, bottom_ = 22;

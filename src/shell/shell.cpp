@@ -52,6 +52,8 @@ Shell::Shell(Console& con, Dos& dos, ShellOptions options)
       restarter_(RestartProgram) {
   editor_->AttachHistory(&history_);
   con_.SetIdleTask([this](int64_t nowMs) { return JournalIdle(nowMs); });
+  picker_->SetPreview(
+      [this](const std::string& path, std::string& why) { return PreviewPicked(path, why); });
 }
 
 Shell::~Shell() {

@@ -25,6 +25,7 @@
 #include "shell/dosbox.h"
 #include "shell/lines_snapshot.h"
 #include "shell/script_file.h"
+#include "shell/preview.h"
 #include "shell/shell_state.h"
 
 namespace tessaly {
@@ -229,6 +230,10 @@ class Shell {
   void NoteOwnFile(const std::string& host);
   // Ctrl-Z and Alt+Backspace undo, Ctrl-R redoes; true when key is one of them.
   bool UndoKey(const std::string& key);
+  // Ctrl-O shows the picture (or plays the sound) the cursor line names; true when key is it.
+  bool PreviewKey(const std::string& key);
+  // F3 in the picker on the file of DOS path `path`.
+  bool PreviewPicked(const std::string& path, std::string& why);
 
   Console& con_;
   Dos& dos_;
@@ -249,6 +254,7 @@ class Shell {
   Protection protection_ = Protection::kUnknown;  // as row 25 last said
   bool quitAtStart_ = false;
   History history_;
+  Preview preview_{con_};
   // What a file this run loaded or saved looked like on disk then: a save compares it with
   // the file as it is, so that a change made by another program is not written over unasked.
   struct FileStamp {

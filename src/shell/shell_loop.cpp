@@ -37,6 +37,7 @@ void Shell::MainLoop() {
       }
     }
     UndoKey(s.ExitKey);
+    PreviewKey(s.ExitKey);
     // A paste or a wheel step is the editor's alone.
     if (s.ExitKey.size() == 2 && !IsInputOnlyKey(s.ExitKey)) {
       do {

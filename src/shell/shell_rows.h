@@ -11,6 +11,8 @@ namespace tessaly::shell_rows {
 constexpr int kTitleRow = 1, kStatusRow = 25;
 constexpr int kMenuBarRow = 2;
 constexpr int kCtrlZ = 26, kCtrlR = 18;
+// Shows the picture (or plays the sound) the cursor line names.
+constexpr int kCtrlO = 15;
 
 // The program's own files are never written through a link that stands in their place.
 constexpr WriteOptions kOwnFile = {.followLinks = false};

@@ -434,15 +434,16 @@ DecodeStep DecodeSs3(std::string_view s, bool atEnd, InputEvent& ev, int extraMo
 }
 
 // ESC ] starts an operating-system command string, which a terminal sends as a reply (its
-// colours, its title) and ends with BEL or ESC \; ESC P a device control string, ended by
-// ESC \. All of it goes. When what follows is not such a string (a control byte, no end in time)
-// it was typed: ESC ] is Alt+], which the PC does not have, so only it is dropped; ESC P is
-// Alt+Shift+P. A string that reaches kMaxControlString without its end is no keys either: that
-// much is dropped, and InputDecoder drops the rest as it comes.
+// colours, its title) and ends with BEL or ESC \; ESC P a device control string and ESC _ an
+// application program command (the kitty graphics answer), each ended by ESC \. All of it goes.
+// When what follows is not such a string (a control byte, no end in time) it was typed: ESC ] is
+// Alt+], which the PC does not have, so only it is dropped; ESC P is Alt+Shift+P and ESC _
+// Alt+Shift+-. A string that reaches kMaxControlString without its end is no keys either: that much
+// is dropped, and InputDecoder drops the rest as it comes.
 DecodeStep DecodeString(std::string_view s, bool atEnd, InputEvent& ev) {
-  const bool dcs = s[1] == 'P';
+  const bool dcs = s[1] == 'P' || s[1] == '_';
   auto notAString = [&]() {
-    if (dcs) return MakeChar('P', kAlt, false, ev, 2);
+    if (dcs) return MakeChar(s[1], kAlt, false, ev, 2);
     return DecodeStep{DecodeStatus::Dropped, 2};
   };
   for (size_t i = 2; i < s.size(); ++i) {
@@ -474,7 +475,7 @@ DecodeStep Decode(std::string_view s, bool atEnd, DecoderState& st, InputEvent& 
     const auto c1 = static_cast<unsigned char>(s[1]);
     if (c1 == '[') return DecodeCsi(s, atEnd, st, ev, extraMods);
     if (c1 == 'O') return DecodeSs3(s, atEnd, ev, extraMods);
-    if ((c1 == ']' || c1 == 'P') && extraMods == 0) return DecodeString(s, atEnd, ev);
+    if ((c1 == ']' || c1 == 'P' || c1 == '_') && extraMods == 0) return DecodeString(s, atEnd, ev);
     if (c1 == 0x1B) {
       // ESC before a whole sequence: that key with Alt. Otherwise the first ESC is Escape.
       if (extraMods == 0 && s.size() >= 3 && (s[2] == '[' || s[2] == 'O')) {

@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "console/screen.h"
+#include "terminal/graphics.h"
 #include "terminal/key_charset.h"
 #include "terminal/writer.h"
 
@@ -173,6 +174,9 @@ struct TerminalBackend::Impl {
   bool probing = false;       // the margin question is still open
   std::string reportTail;     // the start of a cursor position report split across reads
   bool asking = false;        // the question about the last column is still open
+  GraphicsProbe graphics;     // what pictures can be shown with; asked at the start
+  GraphicsKind shownKind = GraphicsKind::kBlocks;  // of the picture on the terminal
+  bool graphicsShown = false;
   int pipe[2] = {-1, -1};
   SignalBlock signals;
   struct sigaction oldActions[NSIG] {};
@@ -223,6 +227,9 @@ TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(i
   // Whether the terminal has left/right margins; the answer comes in with the keys.
   WriteAll(m.config.outFd, kMarginProbe, sizeof kMarginProbe - 1);
   m.probing = true;
+  // What pictures can be shown with; the answers come in with the keys as well.
+  const std::string graphicsQuestion = GraphicsProbe::FirstQuestion();
+  WriteAll(m.config.outFd, graphicsQuestion.data(), graphicsQuestion.size());
 
   if (m.config.handleSignals && g_signals == nullptr) {
     g_signals = &m.signals;
@@ -390,6 +397,67 @@ void TerminalBackend::WriteNote(const std::string& text, int attr) {
   WriteAll(impl_->config.outFd, out.data(), out.size());
 }
 
+// ---------------------------------------------------------------- pictures
+
+GraphicsAbility TerminalBackend::Graphics() {
+  Impl& m = *impl_;
+  // The answers were asked for at the start and are nearly always in by now; a terminal
+  // that gives none is given this long once.
+  constexpr int kAnswerWaitMs = 300;
+  const int64_t until = NowMs() + kAnswerWaitMs;
+  while (m.graphics.Open() && !restored_ && !suspended_) {
+    const int64_t left = until - NowMs();
+    if (left <= 0) break;
+    ReadAvailable(static_cast<int>(left));
+  }
+  m.graphics.GiveUp();
+  GraphicsAbility a;
+  a.kind = m.graphics.Kind();
+  const char* colorterm = getenv("COLORTERM");
+  if (colorterm && (strcmp(colorterm, "truecolor") == 0 || strcmp(colorterm, "24bit") == 0)) {
+    a.colours = 1 << 24;
+  } else {
+    a.colours = m.writer->Colours() >= 256 ? 256 : m.writer->Colours() >= 16 ? 16 : 8;
+  }
+  a.halfBlocks = m.config.codeset.empty() || GlyphSetOf(m.config.codeset) == GlyphSet::kUtf8;
+  winsize ws{};
+  if (ioctl(m.config.outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
+      ws.ws_col > 0 && ws.ws_row > 0) {
+    a.cellWidth = ws.ws_xpixel / ws.ws_col;
+    a.cellHeight = ws.ws_ypixel / ws.ws_row;
+  } else {
+    a.cellWidth = m.graphics.CellWidth();
+    a.cellHeight = m.graphics.CellHeight();
+  }
+  return a;
+}
+
+void TerminalBackend::ShowGraphics(Screen& screen, const GraphicsOverlay& overlay) {
+  Present(screen);
+  if (suspended_ || restored_ || tooSmall_) return;
+  Impl& m = *impl_;
+  if (m.graphicsShown && m.shownKind == GraphicsKind::kKitty) {
+    const std::string clear = ClearGraphicsBytes(m.shownKind);
+    WriteAll(m.config.outFd, clear.data(), clear.size());
+  }
+  const std::string bytes = OverlayBytes(overlay, Graphics());
+  WriteAll(m.config.outFd, bytes.data(), bytes.size());
+  m.graphicsShown = true;
+  m.shownKind = overlay.kind;
+}
+
+void TerminalBackend::HideGraphics(Screen& screen) {
+  Impl& m = *impl_;
+  if (m.graphicsShown && !suspended_ && !restored_) {
+    const std::string clear = ClearGraphicsBytes(m.shownKind);
+    WriteAll(m.config.outFd, clear.data(), clear.size());
+    // What the picture covered is drawn again from the grid, every cell.
+    m.writer->Invalidate();
+  }
+  m.graphicsShown = false;
+  Present(screen);
+}
+
 void TerminalBackend::TakeAgain() {
   TakeTerminal();
   CheckSize();
@@ -456,6 +524,7 @@ bool TerminalBackend::ReadAvailable(int timeoutMs) {
     if (got > 0) {
       if (m.probing) NoteMarginAnswer(std::string_view(buf, static_cast<size_t>(got)));
       if (m.asking) NoteCursorReport(std::string_view(buf, static_cast<size_t>(got)));
+      if (m.graphics.Open()) NoteGraphicsAnswer(std::string_view(buf, static_cast<size_t>(got)));
       decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)), NowMs());
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       m.closed = true;
@@ -519,6 +588,11 @@ void TerminalBackend::NoteCursorReport(std::string_view bytes) {
     }
   }
   if (!seen.empty() && seen.back() == '\033') m.reportTail = "\033";
+}
+
+void TerminalBackend::NoteGraphicsAnswer(std::string_view bytes) {
+  const std::string more = impl_->graphics.Note(bytes);
+  if (!more.empty()) WriteAll(impl_->config.outFd, more.data(), more.size());
 }
 
 bool TerminalBackend::NextEvent(InputEvent& ev) {

@@ -50,6 +50,11 @@ class TerminalBackend : public Display, public InputSource {
   void Suspend() override;
   void Resume(Screen& screen) override;
   void WriteNote(const std::string& text, int attr) override;
+  // Pictures (terminal/graphics.h): what the terminal answered it can show them with, waiting
+  // a moment at the first call for answers still on their way.
+  GraphicsAbility Graphics() override;
+  void ShowGraphics(Screen& screen, const GraphicsOverlay& overlay) override;
+  void HideGraphics(Screen& screen) override;
 
   // ---- InputSource ----
   // Both throw InputClosed once a hang-up or termination was asked for, or the terminal is gone.
@@ -92,6 +97,7 @@ class TerminalBackend : public Display, public InputSource {
   void UpdateRestoreString();
   void NoteMarginAnswer(std::string_view bytes);
   void NoteCursorReport(std::string_view bytes);
+  void NoteGraphicsAnswer(std::string_view bytes);
 
   std::unique_ptr<Impl> impl_;
   InputDecoder decoder_;

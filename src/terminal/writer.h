@@ -76,6 +76,7 @@ class TerminalWriter {
   bool DrawnWithLineDrawing(uint8_t ch) const { return acs_[ch]; }
 
   bool SixteenColours() const { return colours_ >= 16; }
+  int Colours() const { return colours_; }
   bool Mono() const { return mono_; }
 
  private:

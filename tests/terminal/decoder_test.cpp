@@ -327,6 +327,9 @@ const std::vector<Row>& Table() {
       {"alt", "\x1BP", "0,25 SA"},
       {"alt", "\x1BPx\r", "0,25 SA | 120 | 13"},  // Alt+Shift+P, then keys typed after it
       {"alt", "\x1BP\x1B[A", "0,25 SA | 0,72"},
+      // The kitty graphics answer (ESC _ ... ESC \): dropped whole, as a device control string.
+      {"kitty", "\x1B_Gi=31;OK\x1B\\z", "drop | 122"},
+      {"kitty", "\x1B_Gi=31;ENOTSUPPORTED:no\x1B\\", "drop"},
       // A string far too long to hold back: that much of it goes, never typed.
       {"broken", "\x1B]" + std::string(kMaxControlString - 2, 'a'), "drop"},
       {"broken", "\x1BP" + std::string(kMaxControlString - 2, 'a') + "b", "drop | 98"},
