@@ -24,8 +24,8 @@
 #include "shell/commands.h"
 #include "shell/dosbox.h"
 #include "shell/lines_snapshot.h"
-#include "shell/script_file.h"
 #include "shell/preview.h"
+#include "shell/script_file.h"
 #include "shell/shell_state.h"
 
 namespace tessaly {
