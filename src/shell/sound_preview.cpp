@@ -97,15 +97,16 @@ bool SoundPreview::Play(const std::string& hostPath, const std::string& shownNam
   } else if (EndsWith(up, ".CMF") || EndsWith(up, ".MUS")) {
     const bool mus = EndsWith(up, ".MUS");
     // The renderer looks for the bank by the names the player's driver tried: the song's own
-    // .SND (or .TIM), else the common TIMBRES.SND.
+    // timbre bank (.SND, or .TIM) or instrument bank (.BNK), else the common TIMBRES.SND.
     if (mus) {
       const std::string stem = Stem(hostPath);
-      const bool bank = !Beside(hostPath, stem + ".SND").empty() ||
-                        !Beside(hostPath, stem + ".TIM").empty() ||
-                        !Beside(hostPath, "TIMBRES.SND").empty();
+      bool bank = false;
+      for (const std::string& name :
+           {stem + ".SND", stem + ".TIM", stem + ".BNK", std::string("TIMBRES.SND")})
+        bank = bank || !Beside(hostPath, name).empty();
       if (!bank) {
-        why = shownName + " needs its instrument bank: " + UpperAscii(stem) +
-              ".SND (or TIMBRES.SND) beside it";
+        why = shownName + " needs its instrument bank: " + UpperAscii(stem) + ".SND or " +
+              UpperAscii(stem) + ".BNK (or TIMBRES.SND) beside it";
         return false;
       }
     }

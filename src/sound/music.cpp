@@ -4,6 +4,7 @@
 #include <adplug/emuopl.h>
 #include <adplug/mus.h>
 #include <binfile.h>
+#include <binstr.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -16,6 +17,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+
+#include "sound/bank.h"
 
 namespace tessaly {
 namespace {
@@ -47,16 +50,46 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A stream over bytes it keeps.
+class OwnedStringStream : public binisstream {
+ public:
+  explicit OwnedStringStream(std::string* bytes)
+      : binsbase(bytes->data(), bytes->size()),
+        binisstream(bytes->data(), bytes->size()),
+        bytes_(bytes) {}
+  ~OwnedStringStream() override { delete bytes_; }
+
+ private:
+  std::string* bytes_;
+};
+
+std::string ReadWhole(const std::string& path) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
+  close(fd);
+  return bytes;
+}
+
+bool IsRegular(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // AdPlug asks for files by the names it makes from the song's (the song itself, its bank);
-// each is looked for beside the song, in any case, and only a regular file is opened.
+// each is looked for beside the song, in any case, and only a regular file is opened. A timbre
+// bank (.SND) that is not there is made from an instrument bank (.BNK) of the same name.
 class BesideProvider : public CFileProvider {
  public:
   BesideProvider(std::string song, FindBeside find)
       : song_(std::move(song)), find_(std::move(find)) {}
   binistream* open(std::string name) const override {
     std::string path = name == song_ ? song_ : (find_ ? find_(BaseName(name)) : "");
-    struct stat st;
-    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    if (!IsRegular(path) && find_ && Upper(name).ends_with(".SND")) return FromBnk(name);
+    if (!IsRegular(path)) return nullptr;
     auto* f = new binifstream(path);
     if (f->error()) {
       delete f;
@@ -69,6 +102,22 @@ class BesideProvider : public CFileProvider {
   void close(binistream* f) const override { delete f; }
 
  private:
+  binistream* FromBnk(const std::string& name) const {
+    const std::string base = BaseName(name);
+    const std::string bnk = find_(base.substr(0, base.size() - 4) + ".BNK");
+    if (!IsRegular(bnk)) return nullptr;
+    auto* snd = new std::string;
+    std::string why;
+    if (!TimbreBankFromBnk(ReadWhole(bnk), *snd, why)) {
+      delete snd;
+      return nullptr;
+    }
+    auto* f = new OwnedStringStream(snd);
+    f->setFlag(binio::BigEndian, false);
+    f->setFlag(binio::FloatIEEE);
+    return f;
+  }
+
   std::string song_;
   FindBeside find_;
 };

@@ -162,6 +162,24 @@ inline std::string OneTimbreBank() {
   return s;
 }
 
+// The same instrument as OneTimbreBank's, in an instrument bank (.BNK).
+inline std::string OneInstrumentBnk() {
+  std::string s = std::string("\x01\x00", 2) + "ADLIB-";
+  PutLe(s, 1, 2);        // used
+  PutLe(s, 1, 2);        // instruments
+  PutLe(s, 28, 4);       // the names
+  PutLe(s, 28 + 12, 4);  // the instruments
+  s += std::string(8, '\0');
+  PutLe(s, 0, 2);  // the name's instrument
+  s += '\x01';     // in use
+  s += std::string("piano1") + std::string(3, '\0');
+  s += std::string("\x00\x00", 2);  // melodic, voice
+  const int values[28] = {0, 1, 0,  15, 0, 1, 4, 5, 0, 0, 0, 0, 1, 0,
+                          1, 0, 15, 0,  1, 4, 5, 0, 0, 0, 0, 0, 0, 0};
+  for (int v : values) s += static_cast<char>(v);
+  return s;
+}
+
 // The parts of a WAV stream as a reader takes them.
 struct ReceivedWav {
   bool valid = false;
