@@ -326,11 +326,15 @@ void ExecProgram(const std::vector<std::string>& argv) {
 }
 
 ProgramResult RunInteractive(const std::vector<std::string>& argv, const EnvAdditions& env,
-                             const WaitCheck& check) {
+                             const WaitCheck& check, int output) {
   ProgramResult result;
   // As system() does: while the program runs, the terminal's interrupt keys are its own.
   SignalIgnored interrupt(SIGINT), quit(SIGQUIT);
   FileActions actions;
+  if (output >= 0) {
+    posix_spawn_file_actions_adddup2(actions.get(), output, 1);
+    posix_spawn_file_actions_adddup2(actions.get(), output, 2);
+  }
   // Nothing of this program but the terminal (0, 1, 2) is handed on.
   posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
   SpawnAttributes attr(false);

@@ -48,8 +48,10 @@ using EnvAdditions = std::vector<std::string>;
 // Runs argv on this program's terminal, in this process group, and waits for it to end. While
 // it runs the terminal's interrupt and quit keys are its own, not this program's. When check
 // asks to stop (or throws) it gets SIGTERM, and SIGKILL a second later if it is still there.
+// With an output descriptor (not -1) its standard output and error go there instead of the
+// terminal; its standard input stays the terminal.
 ProgramResult RunInteractive(const std::vector<std::string>& argv, const EnvAdditions& env = {},
-                             const WaitCheck& check = {});
+                             const WaitCheck& check = {}, int output = -1);
 
 // Runs argv in a process group of its own with input on its standard input, its standard output
 // discarded and the first line of its standard error kept, and waits for it. When check asks
@@ -76,8 +78,8 @@ ProgramResult RunWithFeed(const std::vector<std::string>& argv, InputFeed& feed,
 
 // The runners as values, so that a caller can be handed other ones (tests).
 using ExecRunner = std::function<void(const std::vector<std::string>&)>;
-using InteractiveRunner = std::function<ProgramResult(const std::vector<std::string>&,
-                                                      const EnvAdditions&, const WaitCheck&)>;
+using InteractiveRunner = std::function<ProgramResult(
+    const std::vector<std::string>&, const EnvAdditions&, const WaitCheck&, int output)>;
 using InputRunner = std::function<ProgramResult(const std::vector<std::string>&, const std::string&,
                                                 const WaitCheck&, const EnvAdditions&)>;
 

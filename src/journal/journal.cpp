@@ -42,13 +42,19 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-// The places for a journal when the script's own directory takes none, in order.
-std::vector<std::string> FallbackDirs() {
+// The program's state directories, in order.
+std::vector<std::string> StateDirs() {
   std::vector<std::string> dirs;
   const char* state = getenv("XDG_STATE_HOME");
   if (state && state[0] == '/') dirs.push_back(std::string(state) + "/tessaly");
   const char* home = getenv("HOME");
   if (home && home[0] == '/') dirs.push_back(std::string(home) + "/.local/state/tessaly");
+  return dirs;
+}
+
+// The places for a journal when the script's own directory takes none, in order.
+std::vector<std::string> FallbackDirs() {
+  std::vector<std::string> dirs = StateDirs();
   dirs.push_back("/tmp");
   return dirs;
 }
@@ -113,6 +119,12 @@ bool NumberedName(const std::string& name, const std::string& base, int& n) {
 }
 
 }  // namespace
+
+std::string MadeStateDir() {
+  for (const std::string& dir : StateDirs())
+    if (MakeDirs(dir)) return dir;
+  return "";
+}
 
 int LinesDiffering(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   // The lines both share at the start and at the end are no difference; between them, the

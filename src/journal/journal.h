@@ -23,6 +23,10 @@ constexpr char kJournalSuffix[] = ".SAV";
 // short hash of its directory (so that two scripts of one name in two directories keep apart).
 std::vector<std::string> JournalPlaces(const std::string& scriptHost);
 
+// The first of the program's state directories ($XDG_STATE_HOME/tessaly, else
+// ~/.local/state/tessaly) that is there or could be made, for the user alone; "" when none.
+std::string MadeStateDir();
+
 // The owner file of the journal at path.
 std::string OwnerFileOf(const std::string& journalPath);
 

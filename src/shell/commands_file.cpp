@@ -133,7 +133,7 @@ void Commands::DosShell(const CommandRow&) {
   // The screen above is the PC's; the terminal given back shows the note the same way.
   c.NoteOnTerminal(kNote, Console::MakeAttr(10, 0));
   const std::string program = CommandShellProgram(std::getenv("SHELL"));
-  const ProgramResult r = ctx_.runners.interactive({program}, {}, {});
+  const ProgramResult r = ctx_.runners.interactive({program}, {}, {}, -1);
   c.Resume();
   c.ClearScreen();
   ctx_.drawTitleLines();

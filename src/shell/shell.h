@@ -207,8 +207,9 @@ class Shell {
                      std::string& conf, std::string& why);
   DosboxRequest DosboxRequestFor(const Player& player, const std::string& here);
   bool WriteDosboxConfig(const DosboxPlan& plan, std::string& conf, std::string& why);
+  // DOSBox's standard output and error go to output (-1: the terminal).
   ProgramResult RunDosboxIn(const std::string& here, const std::vector<std::string>& argv,
-                            const std::string& conf);
+                            const std::string& conf, int output);
   // The message of the error a host operation on hostPath failed with (errno err).
   std::string ErrorReason(int err, const std::string& hostPath);
   void HandleExtendedKey();

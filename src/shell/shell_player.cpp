@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 #include "dos/dos.h"
+#include "journal/journal.h"
 #include "shell/shell.h"
 #include "shell/shell_files.h"
 #include "shell/shell_rows.h"
@@ -29,6 +31,70 @@ std::string FileHead(const std::string& path) {
   close(fd);
   return n > 0 ? std::string(head, static_cast<size_t>(n)) : "";
 }
+
+// The log of DOSBox's own output in the program's state directory: its notes and errors would
+// garble the terminal the editor takes back. "" when there is no state directory.
+std::string DosboxLogPath() {
+  const std::string dir = MadeStateDir();
+  return dir.empty() ? "" : dir + "/dosbox.log";
+}
+
+// The last lines with text of the log at path, the last one first in the sense of reading order
+// kept: as many as fit in room characters, joined by " / "; control characters become blanks.
+std::string LastLogLines(const std::string& path, size_t room) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return "";
+  struct stat st;
+  std::string tail;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const off_t from = st.st_size > 4096 ? st.st_size - 4096 : 0;
+    tail.resize(static_cast<size_t>(st.st_size - from));
+    const ssize_t n = pread(fd, tail.data(), tail.size(), from);
+    tail.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  }
+  close(fd);
+  std::string shown;
+  size_t end = tail.size();
+  while (end > 0) {
+    const size_t start = tail.rfind('\n', end - 1);
+    const size_t first = start == std::string::npos ? 0 : start + 1;
+    std::string line = tail.substr(first, end - first);
+    end = start == std::string::npos ? 0 : start;
+    for (char& c : line)
+      if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    const size_t a = line.find_first_not_of(' ');
+    if (a == std::string::npos) continue;
+    line = line.substr(a, line.find_last_not_of(' ') - a + 1);
+    if (shown.empty()) {
+      shown = line.substr(0, room);
+    } else if (line.size() + 3 + shown.size() <= room) {
+      shown = line + " / " + shown;
+    } else {
+      break;
+    }
+  }
+  return shown;
+}
+
+// This process's scheduling priority, put back when it goes: DOSBox sets the priority of its
+// whole process group, which is this program's, and a restart would keep what it left.
+class PriorityKept {
+ public:
+  PriorityKept() {
+    errno = 0;
+    nice_ = getpriority(PRIO_PROCESS, 0);
+    known_ = errno == 0;
+  }
+  ~PriorityKept() {
+    if (known_ && getpriority(PRIO_PROCESS, 0) != nice_) setpriority(PRIO_PROCESS, 0, nice_);
+  }
+  PriorityKept(const PriorityKept&) = delete;
+  PriorityKept& operator=(const PriorityKept&) = delete;
+
+ private:
+  int nice_ = 0;
+  bool known_ = false;
+};
 
 std::vector<char*> ArgvOf(const std::vector<std::string>& argv) {
   std::vector<char*> args;
@@ -136,10 +202,21 @@ void Shell::RunInDosbox(const Player& player, const std::string& here,
   std::string conf, why;
   if (!PrepareDosbox(player, here, argv, conf, why)) return fail(why);
 
+  const std::string log = DosboxLogPath();
+  const int logFd =
+      log.empty() ? -1
+                  : open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Without a log its output is dropped rather than written over the screen given back.
+  const int output = logFd >= 0 ? logFd : open("/dev/null", O_WRONLY | O_CLOEXEC);
   con_.Suspend();
   con_.NoteOnTerminal("Running the show in DOSBox: close its window to return",
                       Console::MakeAttr(10, 0));
-  const ProgramResult r = RunDosboxIn(here, argv, conf);
+  ProgramResult r;
+  {
+    const PriorityKept priority;
+    r = RunDosboxIn(here, argv, conf, output);
+  }
+  if (output >= 0) close(output);
   if (r.Succeeded()) {
     // Back as a new start would be: the same command line, and the hand-over file as the
     // player left it.
@@ -152,10 +229,15 @@ void Shell::RunInDosbox(const Player& player, const std::string& here,
   con_.Resume();
   if (!r.Started())
     return fail("DOSBox not started (" + ErrorReason(r.startError, argv[0]) + "): " + argv[0]);
-  if (r.ExitStatus() > 0)
-    return fail("DOSBox failed (exit status " + std::to_string(r.ExitStatus()) +
-                "): run it in a terminal to see why");
-  return fail("DOSBox was ended by signal " + std::to_string(r.Signal()));
+  const std::string ended =
+      r.ExitStatus() > 0 ? "DOSBox failed (exit status " + std::to_string(r.ExitStatus()) + ")"
+                         : "DOSBox was ended by signal " + std::to_string(r.Signal());
+  // What DOSBox said last is most often the reason (a sound device, a display it could not open).
+  const std::string said =
+      logFd >= 0 ? LastLogLines(log, Screen::kColumns - ended.size() - 2) : std::string();
+  if (!said.empty()) return fail(ended + ": " + said);
+  return fail(ended +
+              (logFd >= 0 ? "; its log is empty: " + log : ": run it in a terminal to see why"));
 }
 
 bool Shell::PrepareDosbox(const Player& player, const std::string& here,
@@ -163,7 +245,8 @@ bool Shell::PrepareDosbox(const Player& player, const std::string& here,
   std::vector<std::string> dosbox = SplitCommandLine(options_.dosbox);
   if (dosbox.empty()) {
     if (FindProgram("dosbox").empty()) {
-      why = player.name + " is a DOS program: install dosbox or give --player";
+      why = "Script saved. " + player.name +
+            " is for DOS: install dosbox or use --dosbox CMD or --player";
       return false;
     }
     dosbox = {"dosbox"};
@@ -232,7 +315,7 @@ bool Shell::WriteDosboxConfig(const DosboxPlan& plan, std::string& conf, std::st
 }
 
 ProgramResult Shell::RunDosboxIn(const std::string& here, const std::vector<std::string>& argv,
-                                 const std::string& conf) {
+                                 const std::string& conf, int output) {
   // DOSBox runs in the show's directory, as the player would. Our configuration goes and the
   // directory comes back on every way out, a hang-up included.
   struct Cleanup {
@@ -255,10 +338,13 @@ ProgramResult Shell::RunDosboxIn(const std::string& here, const std::vector<std:
   // The terminal hanging up, or a request to end, stops DOSBox and ends this program the usual
   // way (InputClosed); the hand-over file stays for the next start. Taking the key "" takes
   // none: it only looks at the input source, which says so.
-  return runners_.interactive(argv, {}, [this] {
-    con_.TakeQueuedKey("");
-    return false;
-  });
+  return runners_.interactive(
+      argv, {},
+      [this] {
+        con_.TakeQueuedKey("");
+        return false;
+      },
+      output);
 }
 
 void RestartProgram(const std::vector<std::string>& commandLine, const std::string& dir) {

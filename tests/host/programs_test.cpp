@@ -1,8 +1,10 @@
 // Finding, running and waiting for host programs.
 #include "host/programs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,6 +119,18 @@ TEST(RunInteractive, AProgramThatCannotStartIsReportedNotHidden) {
     EXPECT_FALSE(r.Started()) << program;
     EXPECT_NE(r.startError, 0) << program;
   }
+}
+
+TEST(RunInteractive, OutputAndErrorGoWhereTheyAreSent) {
+  TempTree t;
+  const std::string prog = Script(t, "prog", "echo out\necho err >&2\nexit 0\n");
+  const std::string log = (t.root() / "log").string();
+  const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const ProgramResult r = RunInteractive({prog}, {}, {}, fd);
+  close(fd);
+  EXPECT_TRUE(r.Succeeded());
+  EXPECT_EQ(t.Read("log"), "out\nerr\n");
 }
 
 TEST(RunInteractive, ACheckThatGivesUpEndsTheProgram) {

@@ -48,7 +48,8 @@ class DosPlayerJourney : public ::testing::Test {
   // The program in a headless environment for DOSBox (no X, SDL's dummy drivers, a home of its
   // own), with D: on the pictures and Z: inside the tree.
   std::string Program(const std::string& options, const std::string& env = "") const {
-    return "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=" +
+    return "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_STATE_HOME SDL_VIDEODRIVER=dummy "
+           "SDL_AUDIODRIVER=dummy HOME=" +
            Quote((tree_.root() / "home").string()) + " " + env + " " + Quote(TESSALY_BINARY) +
            " --drive " + Quote("D=" + (tree_.root() / "PICS").string()) + " --drive " +
            Quote("Z=" + (tree_.root() / "ZDRIVE").string()) + " " + options;
@@ -159,19 +160,22 @@ TEST_F(DosPlayerJourney, DosboxWrapperShowsTheNoteAndTheNewStartFollowsTheHandOv
 
 TEST_F(DosPlayerJourney, EachFailureIsToldOnRow25WithTheScriptSavedAndTheEditorStillThere) {
   Copy("KV4.EXE", tree_.shows() / "KV4.EXE", fs::perms::owner_all);
-  const fs::path failing = Script("failing-dosbox", "exit 3\n");
+  // What DOSBox says goes to its log, and the last of it to row 25.
+  const fs::path failing =
+      Script("failing-dosbox",
+             "echo 'CONFIG:Loading primary settings'\necho 'SDL:no audio' >&2\nexit 3\n");
   fs::create_directories(tree_.root() / "nothing");
   struct Case {
     std::string what, options, env, message;
   };
   const Case cases[] = {
       {"dosbox not installed", "", "PATH=" + Quote((tree_.root() / "nothing").string()),
-       "KV4.EXE is a DOS program: install dosbox or give --player"},
+       "Script saved. KV4.EXE is for DOS: install dosbox or use --dosbox CMD or --player"},
       {"no display", "", "SDL_VIDEODRIVER=",
        "Player not started: no display for DOSBox's window (DISPLAY is not set)"},
       {"dosbox cannot start", "--dosbox /nonexistent/dosbox", "", "DOSBox not started ("},
       {"dosbox fails", "--dosbox " + Quote(failing.string()), "",
-       "DOSBox failed (exit status 3): run it in a terminal to see why"},
+       "DOSBox failed (exit status 3): CONFIG:Loading primary settings / SDL:no audio"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -135,7 +135,7 @@ TEST(DosShell, MessageThenTheShellWithTheTerminalGivenBackThenTheScreen) {
   std::vector<std::string> seenArgv;
   std::vector<HeadlessBackend::Note> notesBefore;
   f.shell.runners().interactive = [&](const std::vector<std::string>& argv, const EnvAdditions&,
-                                      const WaitCheck&) {
+                                      const WaitCheck&, int) {
     notesBefore = f.h.io.notes();
     seenRow1 = ScreenText(f.h.screen, 1);
     seenAttr = f.h.screen.Attr(1, 1);
@@ -165,7 +165,7 @@ TEST(DosShell, MessageThenTheShellWithTheTerminalGivenBackThenTheScreen) {
 TEST(DosShell, AShellThatCannotStartIsReported) {
   CommandFixture f;
   f.shell.runners().interactive = [](const std::vector<std::string>&, const EnvAdditions&,
-                                     const WaitCheck&) {
+                                     const WaitCheck&, int) {
     ProgramResult r;
     r.startError = ENOENT;
     return r;

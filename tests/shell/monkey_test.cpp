@@ -479,7 +479,7 @@ void Monkey::RunMonkey(const MonkeyParams& p) {
     });
     // DOS Shell: a shell that ends at once.
     prog->shell.runners().interactive = [](const std::vector<std::string>&, const EnvAdditions&,
-                                           const WaitCheck&) { return ProgramResult{}; };
+                                           const WaitCheck&, int) { return ProgramResult{}; };
     ++restarts;
   };
 

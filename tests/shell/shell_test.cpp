@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "dos/dos.h"
 #include "shell/shell_files.h"
 #include "support/files.h"
+#include "support/need.h"
 #include "support/temp_tree.h"
 
 namespace tessaly {
@@ -1107,7 +1109,8 @@ struct DosboxCall {
   std::vector<std::string> argv;
   std::string dir, conf, handOver;
   int suspendsThen = 0, resumesThen = 0;
-  size_t notes = 0;  // notes on the terminal by then
+  size_t notes = 0;         // notes on the terminal by then
+  bool toTerminal = false;  // its output went to the terminal
 };
 
 // A display (SDL's dummy driver) and a dosbox on PATH, for each test; the environment is put back
@@ -1116,7 +1119,8 @@ class DosPlayerTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "PATH"}) {
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "PATH", "XDG_STATE_HOME"}) {
       const char* v = getenv(name);
       saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
     }
@@ -1127,6 +1131,7 @@ class DosPlayerTest : public ShellTest {
     WriteFile(root_ + "/bin/dosbox", "#!/bin/sh\n");
     chmod((root_ + "/bin/dosbox").c_str(), 0755);
     setenv("PATH", (root_ + "/bin:/usr/bin:/bin").c_str(), 1);
+    setenv("XDG_STATE_HOME", (root_ + "/state").c_str(), 1);
   }
   void TearDown() override {
     for (const auto& [name, value] : saved_) {
@@ -1152,10 +1157,15 @@ class DosPlayerTest : public ShellTest {
       errno = ENOEXEC;
     });
     r.shell.runners().interactive = [this, status](const std::vector<std::string>& argv,
-                                                   const EnvAdditions&, const WaitCheck& check) {
+                                                   const EnvAdditions&, const WaitCheck& check,
+                                                   int output) {
       DosboxCall& c = dosbox_;
       ++c.calls;
       c.argv = argv;
+      c.toTerminal = output < 0;
+      if (output >= 0 && write(output, says_.data(), says_.size()) < 0) ADD_FAILURE() << "write";
+      // As DOSBox does: the priority of its process group, which is ours, changed.
+      if (niceBy_ != 0) setpriority(PRIO_PROCESS, 0, getpriority(PRIO_PROCESS, 0) + niceBy_);
       char cwd[4096];
       c.dir = getcwd(cwd, sizeof cwd) ? cwd : "?";
       c.conf = ReadFile(argv.back());
@@ -1184,6 +1194,8 @@ class DosPlayerTest : public ShellTest {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
   DosboxCall dosbox_;
   bool hangUpWhileRunning_ = false;
+  std::string says_;  // what the test DOSBox writes on its output
+  int niceBy_ = 0;    // how far the test DOSBox moves the priority
 };
 
 TEST_F(DosPlayerTest, MzPlayerWithTheExecuteBitRunsInDosboxAndTheProgramStartsAgain) {
@@ -1246,12 +1258,11 @@ TEST_F(DosPlayerTest, FailuresLeaveTheScriptSavedAndEditingGoingOn) {
   const Case cases[] = {
       {"dosbox not installed", 0,
        [](const std::string& root) { setenv("PATH", (root + "/none").c_str(), 1); },
-       "KV4.EXE is a DOS program: install dosbox or give --player", false},
+       "Script saved. KV4.EXE is for DOS: install dosbox or use --dosbox CMD or --player", false},
       {"no display", 0, [](const std::string&) { unsetenv("SDL_VIDEODRIVER"); },
        "Player not started: no display for DOSBox's window (DISPLAY is not set)", false},
       {"dosbox cannot start", -1, nullptr, "DOSBox not started (File not found): dosbox", true},
-      {"dosbox fails", 3 << 8, nullptr,
-       "DOSBox failed (exit status 3): run it in a terminal to see why", true},
+      {"dosbox fails", 3 << 8, nullptr, "DOSBox failed (exit status 3); its log is empty: ", true},
       {"dosbox killed", SIGKILL, nullptr, "DOSBox was ended by signal 9", true},
   };
   for (const Case& c : cases) {
@@ -1273,6 +1284,101 @@ TEST_F(DosPlayerTest, FailuresLeaveTheScriptSavedAndEditingGoingOn) {
     EXPECT_EQ(S().ScriptLines[1], "KEPT!");                    // and editing went on
     EXPECT_EQ(r.h.io.suspends(), r.h.io.resumes());
     EXPECT_EQ(r.h.io.suspends(), c.dosboxRuns ? 1 : 0);
+    unlink(Path("WORKING.SPT").c_str());
+  }
+}
+
+// DOSBox's own output (its configuration notes, sound errors) goes to a log in the state
+// directory, not over the terminal the editor takes back; a failure names its last lines.
+TEST_F(DosPlayerTest, DosboxOutputGoesToTheLogAndAFailureNamesItsLastLines) {
+  struct Case {
+    const char* what;
+    int status;
+    const char* says;
+    const char* row25;  // "" when the editor starts again
+  };
+  const Case cases[] = {
+      {"ends well", 0, "CONFIG:Loading primary settings\nMIDI:Opened device:none\n", ""},
+      {"the last line alone fits", 1 << 8,
+       "CONFIG:Loading primary settings from config file /root/.dosbox/dosbox-0.74-3.conf\n"
+       "ALSA:Can't subscribe to MIDI port (65:0) nor (17:0)\n\n",
+       "DOSBox failed (exit status 1): ALSA:Can't subscribe to MIDI port (65:0) nor (17:"},
+      {"two short lines", 2 << 8, "Exit to error: \x1B[1mSDL\x1B[0m\r\nno audio\n",
+       "DOSBox failed (exit status 2): Exit to error:  [1mSDL [0m / no audio"},
+      {"a signal", SIGSEGV, "Segfault\n", "DOSBox was ended by signal 11: Segfault"},
+  };
+  const std::string log = root_ + "/state/tessaly/dosbox.log";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteDosProgram(Path("KV4.EXE"));
+    dosbox_ = DosboxCall{};
+    says_ = c.says;
+    Run& r = StartDos("", c.status);
+    r.h.io.Type("A").Ext(scan::F10).Wait(1);
+    if (*c.row25 == '\0') {
+      EXPECT_THROW(StartAndLoop(r), Restarted);
+    } else {
+      StartAndLoop(r);
+      EXPECT_EQ(Row(25), (c.row25 + std::string(80, ' ')).substr(0, 80));
+    }
+    EXPECT_EQ(dosbox_.calls, 1);
+    EXPECT_FALSE(dosbox_.toTerminal);
+    EXPECT_EQ(ReadFile(log), c.says);
+    struct stat st;
+    ASSERT_EQ(stat(log.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    unlink(Path("A_TEMP.$$$").c_str());
+    unlink(Path("WORKING.SPT").c_str());
+  }
+}
+
+TEST_F(DosPlayerTest, AFailureWithNothingInTheLogNamesTheLog) {
+  WriteDosProgram(Path("KV4.EXE"));
+  // A log left from the last run is not this run's.
+  mkdir((root_ + "/state").c_str(), 0700);
+  mkdir((root_ + "/state/tessaly").c_str(), 0700);
+  WriteFile(root_ + "/state/tessaly/dosbox.log", "old news\n");
+  Run& r = StartDos("", 4 << 8);
+  r.h.io.Ext(scan::F10).Wait(1);
+  StartAndLoop(r);
+  const std::string said =
+      "DOSBox failed (exit status 4); its log is empty: " + root_ + "/state/tessaly/dosbox.log";
+  EXPECT_EQ(Row(25), (said + std::string(80, ' ')).substr(0, 80));
+  EXPECT_EQ(ReadFile(root_ + "/state/tessaly/dosbox.log"), "");
+}
+
+bool CanLowerNice() {
+  const int now = getpriority(PRIO_PROCESS, 0);
+  if (now <= -20 || setpriority(PRIO_PROCESS, 0, now - 1) != 0) return false;
+  setpriority(PRIO_PROCESS, 0, now);
+  return true;
+}
+
+// DOSBox sets the priority of its whole process group (higher by default), which is this
+// program's: after it, the program runs at the priority it had, and so does the next start.
+TEST_F(DosPlayerTest, ThePriorityIsAsBeforeAfterDosbox) {
+  TESSALY_NEED(CanLowerNice(), "raising a priority needs CAP_SYS_NICE (as DOSBox's own does)");
+  const int before = getpriority(PRIO_PROCESS, 0);
+  niceBy_ = -4;
+  WriteDosProgram(Path("KV4.EXE"));
+  for (int status : {0, 1 << 8}) {
+    SCOPED_TRACE(status);
+    dosbox_ = DosboxCall{};
+    Run& r = StartDos("", status);
+    int atRestart = 99;
+    r.shell.SetRestarter([&](const std::vector<std::string>&, const std::string&) {
+      atRestart = getpriority(PRIO_PROCESS, 0);
+      errno = ENOENT;
+    });
+    r.h.io.Ext(scan::F10).Wait(1);
+    StartAndLoop(r);
+    EXPECT_EQ(dosbox_.calls, 1);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);
+    if (status == 0) {
+      EXPECT_EQ(atRestart, before);
+    }
+    setpriority(PRIO_PROCESS, 0, before);
+    unlink(Path("A_TEMP.$$$").c_str());
     unlink(Path("WORKING.SPT").c_str());
   }
 }
