@@ -76,14 +76,16 @@ void Shell::DrawTitleLines() {
   con_.PrintAt("[" + mask + " type active.]", kTitleRow, 16, kLightRed);
   con_.PrintAt("F1= Editor Help", kTitleRow, 64, kGrey);
   con_.PrintAt(std::string(40, ' '), kStatusRow, 1, kLightGreen);
-  con_.PrintAt(s.ScriptPath, kStatusRow, 1, kLightGreen);
+  con_.PrintAt(PathForRow(s.ScriptPath), kStatusRow, 1, kLightGreen);
   con_.PrintAt("F2=Colors  F10=Run Script  Alt+F1=Quit", kStatusRow, 41, kWhite);
+  // The hints end at column 78: the last two columns are put back too, or a message's red
+  // stays there.
+  con_.PrintAt("  ", kStatusRow, 79, kGrey);
   if (message) {
     con_.PrintAt(Fit(state_.statusMessage, Screen::kColumns), kStatusRow, 1, kMessageAttr);
     state_.statusMessage.clear();
   }
-  // A path that runs past row 25 would draw beyond the rows kept.
-  d.valid = !message && s.ScriptPath.size() <= Screen::kColumns && screen.Contains(kStatusRow, 1);
+  d.valid = !message && screen.Contains(kStatusRow, 1);
   if (!d.valid) return;
   d.screenRows = screen.rows();
   TakeRows(screen, kTitleRows, d.cells);

@@ -30,4 +30,37 @@ inline std::string Fit(const std::string& s, size_t width) {
   return s.size() > width ? s.substr(0, width) : s + std::string(width - s.size(), ' ');
 }
 
+// Row 25 holds the script's path in columns 1 to 40, beside the key hints.
+constexpr size_t kPathRoom = 40;
+
+// The script's path as row 25 has room for it: whole when it fits; else the drive, "...", as
+// many of the last directories as fit and the file's name whole ("C:\...\TESTING\SHOW1.SPT"),
+// a blank left before the hints. A name too long even alone keeps its end, with its extension.
+inline std::string PathForRow(const std::string& path) {
+  if (path.size() <= kPathRoom) return path;
+  constexpr size_t kShown = kPathRoom - 1;
+  const size_t lastSlash = path.find_last_of('\\');
+  const size_t nameAt = lastSlash == std::string::npos ? 0 : lastSlash + 1;
+  const std::string name = path.substr(nameAt);
+  const std::string head =
+      path.size() > 2 && path[1] == ':' && path[2] == '\\' ? path.substr(0, 3) : "";
+  if (head.size() + 4 + name.size() > kShown) {
+    if (4 + name.size() <= kShown) return "...\\" + name;
+    return "..." + name.substr(name.size() - (kShown - 3));
+  }
+  // The directories between the head and the name, the last first, while they fit.
+  std::string dirs;
+  size_t end = nameAt;  // just past the backslash that ends the next directory to take
+  while (end > head.size() + 1) {
+    const size_t from = path.rfind('\\', end - 2);
+    const size_t start = from == std::string::npos ? 0 : from + 1;
+    if (start < head.size()) break;
+    const std::string dir = path.substr(start, end - start);
+    if (head.size() + 4 + dir.size() + dirs.size() + name.size() > kShown) break;
+    dirs.insert(0, dir);
+    end = start;
+  }
+  return head + "...\\" + dirs + name;
+}
+
 }  // namespace tessaly::shell_rows

@@ -104,7 +104,7 @@ bool Shell::LoadScript() {
   if (st.topLine > 0) st.cursorColumn = st.firstColumn = 1;
   // A note still waiting for row 25 was about the script just replaced.
   s.statusMessage.clear();
-  con_.PrintAt(s.ScriptPath, kStatusRow, 1, kYellow);
+  con_.PrintAt(PathForRow(s.ScriptPath), kStatusRow, 1, kYellow);
   if (cut) ShowStatusMessage(cutNote);
   OfferRecovery();
   s.ActionCode = 2;
@@ -137,7 +137,7 @@ bool Shell::SaveScript() {
   // The file now holds what is in memory: nothing of it is left out any more.
   if (loadedCut_.cut.line != 0 && SameFile(host, loadedCut_)) loadedCut_ = LoadedCut{};
   DropJournal();  // the changes are in the script now
-  con_.PrintAt(s.ScriptPath, kStatusRow, 1, kYellow);
+  con_.PrintAt(PathForRow(s.ScriptPath), kStatusRow, 1, kYellow);
   return true;
 }
 

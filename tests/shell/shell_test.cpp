@@ -470,6 +470,44 @@ TEST_F(ShellTest, AMessageOnRowTwentyFiveGivesWayToThePathWithTheKeyAfter) {
   EXPECT_EQ(Row(25, 1, 40), path);
 }
 
+// A message paints all 80 columns of row 25 red; the repaint after it puts every one back.
+TEST_F(ShellTest, RowTwentyFiveAfterAMessageIsAsBeforeToColumn80) {
+  Run& r = Start({"X"});
+  r.h.io.Ext(scan::Right);
+  StartAndLoop(r);
+  const Screen& screen = r.h.screen;
+  std::vector<uint16_t> before(screen.CellsAt(25, 1), screen.CellsAt(25, 1) + 80);
+  r.shell.ShowStatusMessage("Not saved (Disk is full): C:\\SHOWS\\WORKING.SPT");
+  ASSERT_EQ(screen.Attr(25, 80), 79);
+  for (int key = 1; key <= 2; ++key) {
+    r.h.io.Ext(scan::Right);
+    try {
+      r.shell.MainLoop();
+    } catch (const InputExhausted&) {
+    }
+  }
+  for (int c = 1; c <= 80; ++c) {
+    EXPECT_EQ(screen.Char(25, c), before[c - 1] & 0xFF) << "column " << c;
+    EXPECT_EQ(screen.Attr(25, c), before[c - 1] >> 8) << "column " << c;
+  }
+}
+
+// A path longer than its 40 columns keeps the file's name whole beside the key hints.
+TEST_F(ShellTest, ALongPathOnRowTwentyFiveKeepsTheNameAndTheHints) {
+  const std::string deep = "A_LONG_DIRECTORY/ANOTHER_LONG_ONE/TESTING";
+  ASSERT_EQ(system(("mkdir -p " + Path(deep)).c_str()), 0);
+  WriteFile(Path(deep + "/SHOW1.SPT"), "LINE\r\n");
+  Run& r = Start({Path(deep + "/SHOW1.SPT")});
+  r.h.io.Ext(scan::Right);
+  StartAndLoop(r);
+  ASSERT_EQ(S().ScriptPath, "C:\\SHOWS\\A_LONG_DIRECTORY\\ANOTHER_LONG_ONE\\TESTING\\SHOW1.SPT");
+  EXPECT_EQ(Row(25),
+            "C:\\...\\TESTING\\SHOW1.SPT                "
+            "F2=Colors  F10=Run Script  Alt+F1=Quit  ");
+  EXPECT_EQ(r.h.screen.Attr(25, 1), 10);
+  EXPECT_EQ(r.h.screen.Attr(25, 41), 15);
+}
+
 // The menu-help hint shows while a menu is open (see FunctionKeysOpenTheirMenusWithTheHintShown)
 // and while Alt+X's command runs; the other hot keys run their commands before it is drawn.
 TEST_F(ShellTest, TheMenuHelpHintShowsDuringAltXAlone) {
