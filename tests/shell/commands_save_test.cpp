@@ -103,6 +103,39 @@ TEST(SaveScript, LoadThenSaveUnderAnotherName) {
   EXPECT_EQ(f.tree.Read("SHOWS/COPY.SPT"), "a\r\nb\r\nc\r\n\r\n");
 }
 
+// What a load and a save do to a file's bytes: every line ends in CR LF, one empty line follows
+// the last line with text, and a Ctrl-Z as the very last byte (the DOS end mark) is no text.
+TEST(SaveScript, WhatALoadAndASaveMakeOfAFilesBytes) {
+  struct Case {
+    const char* what;
+    std::string file, saved;
+  };
+  const Case cases[] = {
+      {"CR LF", "a\r\nb\r\n", "a\r\nb\r\n\r\n"},
+      {"LF only", "a\nb\n", "a\r\nb\r\n\r\n"},
+      {"CR only, no end on the last", "a\rb", "a\r\nb\r\n\r\n"},
+      {"mixed", "a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd\r\n\r\n"},
+      {"a final Ctrl-Z", "a\r\nb\r\n\x1a", "a\r\nb\r\n\r\n"},
+      {"a Ctrl-Z with a line end after it", "a\r\n\x1a\r\n", "a\r\n\x1a\r\n\r\n"},
+      {"trailing empty lines", "a\r\n\r\n\r\n\r\n", "a\r\n\r\n"},
+      {"empty lines between", "a\r\n\r\n\r\nb", "a\r\n\r\n\r\nb\r\n\r\n"},
+      {"a last line of blanks", "a\r\n  \r\n", "a\r\n  \r\n\r\n"},
+      {"an empty file", "", "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandFixture f;
+    f.tree.Write("SHOWS/IN.SPT", c.file);
+    f.PickName("IN.SPT");
+    ASSERT_TRUE(f.Run(1, 2));
+    f.h.io.Ext(scan::AltC);
+    f.h.io.Type("OUT.SPT");
+    f.h.io.Key("\r");
+    ASSERT_TRUE(f.Run(1, 3));
+    EXPECT_EQ(f.tree.Read("SHOWS/OUT.SPT"), c.saved);
+  }
+}
+
 }  // namespace
 }  // namespace tessaly
 
