@@ -195,7 +195,12 @@ GraphicsOverlay RenderPicture(const Picture& screen, const GraphicsAbility& abil
         GraphicsOverlay::Cell& cell = o.cells[static_cast<size_t>(r) * place.cols + c];
         const gunichar g = chafa_canvas_get_char_at(canvas, c, r);
         gint fg = 0, bg = 0;
-        chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
+        // Packed RGB for direct colour; the palette index in the indexed modes.
+        if (ability.colours >= (1 << 24)) {
+          chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
+        } else {
+          chafa_canvas_get_raw_colors_at(canvas, c, r, &fg, &bg);
+        }
         cell.glyph = ability.halfBlocks && g != 0 ? static_cast<char32_t>(g) : U' ';
         cell.fg = static_cast<uint32_t>(std::max(fg, 0));
         cell.bg = static_cast<uint32_t>(std::max(bg, 0));
