@@ -552,7 +552,21 @@ int DialogEngine::FieldStep(int& choice, StringArray& text, StringArray& results
               fieldCursor_);
     if (key == kEnter) return UseButton(defaultButton_, choice, text);
     if (key == kEscape) return Cancel(choice);
+    if (key < 0 && keyHook_ && keyHook_(key, results)) {
+      DrawFields(results);
+      continue;
+    }
     if (!KeepsFocus(key, row, col)) return 0;
+  }
+}
+
+void DialogEngine::DrawFields(StringArray& results) {
+  for (size_t i = 1; i < layout_.controls.size() && i < results.size(); ++i) {
+    const DialogLayout::Control& c = layout_.controls[i];
+    if (c.kind != DialogLayout::kField) continue;
+    std::string& r = results[i];
+    r.resize(static_cast<size_t>(c.width), ' ');
+    con_.PrintAt(r, c.cursorRow, c.cursorCol, colour_);
   }
 }
 

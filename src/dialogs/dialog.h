@@ -33,6 +33,11 @@ namespace tessaly {
 // Shows the help topic of the given name (the shell's help viewer); called and returned from.
 using HelpCallback = std::function<void(const std::string& topic)>;
 
+// A key the caller handles inside a dialog's text fields (an extended key's code, such as -61
+// for F3), with the results to read and change; true when it took the key, and the fields
+// then show the results again.
+using DialogKeyHook = std::function<bool(int key, StringArray& results)>;
+
 // What the engine derives from a definition (kept for the dialog that is open).
 struct DialogLayout {
   enum Kind { kTextLine = 0, kButton = 1, kCheckBox = 2, kOption = 3, kField = 4, kList = 5 };
@@ -54,6 +59,8 @@ class DialogEngine {
   explicit DialogEngine(Console& con, HelpCallback help = {}) : con_(con), help_(std::move(help)) {}
 
   void SetHelp(HelpCallback help) { help_ = std::move(help); }
+  // For the dialogs run until it is set again (empty: none).
+  void SetKeyHook(DialogKeyHook hook) { keyHook_ = std::move(hook); }
 
   // One step of the dialog (see the protocol above). placement 0 centres the box (any other
   // value puts its top on the text cursor's row); frameCode 5 or more adds a drop shadow and
@@ -100,6 +107,8 @@ class DialogEngine {
   void PaintButtons();
   void PaintPressed(int button, int attr);
   void PlaceCursor();
+  // The text fields drawn again from the results.
+  void DrawFields(StringArray& results);
   void SelectOption(int option, StringArray& results);
   void ToggleCheck(StringArray& results);
   int NextFocus(int from, int step) const;
@@ -108,6 +117,7 @@ class DialogEngine {
 
   Console& con_;
   HelpCallback help_;
+  DialogKeyHook keyHook_;
   DialogLayout layout_;
   bool open_ = false;
   // Working state of the open dialog.

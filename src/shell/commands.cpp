@@ -5,9 +5,11 @@
 #include <cstdlib>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "dialogs/dialog.h"
 #include "dos/dos.h"
 #include "picker/picker.h"
+#include "pictures/picture.h"
 #include "shell/progress_box.h"
 #include "shell/shell_state.h"
 
@@ -299,6 +301,19 @@ bool Commands::AskNumbers(const std::string& title, std::initializer_list<Number
 }
 
 bool Commands::AskPixelPosition() {
+  // F3 in either field shows the last picture picked with a cross at the fields' place.
+  struct Hook {
+    DialogEngine& dialogs;
+    ~Hook() { dialogs.SetKeyHook({}); }
+  } hook{ctx_.dialogs};
+  ctx_.dialogs.SetKeyHook([this](int key, StringArray& results) {
+    if (key != -scan::F3 || !ctx_.locatePixel) return false;
+    int x = NumberValue(results[4]), y = NumberValue(results[6]);
+    if (!ctx_.locatePixel(memory.lastPicture, x, y)) return false;
+    results[4] = std::to_string(x);
+    results[6] = std::to_string(y);
+    return true;
+  });
   return AskNumbers(" Pixel Locate ", {{"Column:", &memory.PixelX}, {"Row:", &memory.PixelY}});
 }
 
@@ -326,6 +341,7 @@ bool Commands::ChooseFile(const std::string& title, std::string& mask) {
     return false;
   }
   memory.pickedFile = ShortenPath(path, state().StartDir);
+  if (IsPictureName(path)) memory.lastPicture = path;
   return true;
 }
 

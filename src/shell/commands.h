@@ -49,6 +49,9 @@ struct CommandContext {
   std::function<void()> newScript;
   // Asks before unsaved changes are dropped (see Shell::ConfirmDropChanges); true: go on.
   std::function<bool()> confirmDropChanges;
+  // Pixel Locate's F3: the picture of DOS path `picture` ("" for none) with a cross at x, y to
+  // move; true with the place chosen in x and y, false when left with x and y as they were.
+  std::function<bool(const std::string& picture, int& x, int& y)> locatePixel;
 };
 
 // What the builders remember from one command to the next, for the whole run.
@@ -56,6 +59,7 @@ struct CommandMemory {
   int PixelX = 0, PixelY = 0;  // the last column and row given in Pixel Locate
   int EntryNumber = 0;         // the last number given in Number Entry
   std::string pickedFile;      // the last file chosen with the picker, after shortening
+  std::string lastPicture;     // the last picture chosen with the picker, its full path
   std::string pickerTitle;     // the title handed to the picker; keeps its last value
   std::string SearchText;      // the last search text, in upper case
   std::string ReplaceText;     // the last replacement text

@@ -76,30 +76,47 @@ class Preview::Showing {
 
 namespace {
 
+// The presses the mouse counted since they were last asked for; each button's count is cleared.
+bool TakePress(Console& con, int& code, int& row, int& col) {
+  static constexpr int kCodes[] = {kMouseLeft, kMouseRight, kMouseMiddle};
+  bool any = false;
+  for (int b = 1; b <= 3; ++b) {
+    int status = 0, count = 0, x = 0, y = 0;
+    con.MouseButtonPresses(b, status, count, x, y);
+    if (count > 0 && !any) {
+      any = true;
+      code = kCodes[b - 1];
+      row = y / Console::kCellHeight + 1;
+      col = x / Console::kCellWidth + 1;
+    }
+  }
+  return any;
+}
+
+// Clicks from before a picture was shown do not close it.
+void ForgetPresses(Console& con) {
+  if (!con.MousePresent()) return;
+  int code = 0, row = 0, col = 0;
+  TakePress(con, code, row, col);
+}
+
 // The button of a click that closed a picture is no press for what comes next.
 void WaitButtonsUp(Console& con) {
-  if (!con.MousePresent()) return;
   int x = 0, y = 0, b = 0;
   do {
     con.MouseState(x, y, b);
   } while (b != 0);
+  int code = 0, row = 0, col = 0;
+  TakePress(con, code, row, col);
 }
 
 // The next key's code, or a mouse button's code with the cell under the pointer. Unlike the
 // console's WaitKeyOrClick, keys typed ahead are kept: they are the user's next steps.
 int NextKeyOrClick(Console& con, int& row, int& col) {
-  WaitButtonsUp(con);
+  int code = 0;
   for (;;) {
+    if (con.MousePresent() && TakePress(con, code, row, col)) return code;
     if (con.PeekKey() != 0) return KeyCodeOf(con.PollKey());
-    if (!con.MousePresent()) continue;
-    int x = 0, y = 0, b = 0;
-    con.MouseState(x, y, b);
-    const int code = b & 1 ? kMouseLeft : b & 2 ? kMouseRight : b & 4 ? kMouseMiddle : 0;
-    if (code) {
-      row = y / Console::kCellHeight + 1;
-      col = x / Console::kCellWidth + 1;
-      return code;
-    }
   }
 }
 
@@ -125,6 +142,7 @@ bool Preview::ShowPicture(const std::string& hostPath, const std::string& shownN
     return false;
   }
   const Picture screen = PlayerScreen(pic, place.given ? place.x : 0, place.given ? place.y : 0);
+  ForgetPresses(con_);
   Showing showing(con_);
   std::vector<std::string> lines = {shownName,
                                     std::to_string(pic.width) + " x " + std::to_string(pic.height)};
@@ -152,6 +170,7 @@ bool Preview::LocatePixel(const std::string& hostPath, const std::string& shownN
     }
   }
   const Picture screen = PlayerScreen(pic);
+  ForgetPresses(con_);
   Showing showing(con_);
   Cross cross;
   cross.shown = true;

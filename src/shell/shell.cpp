@@ -180,6 +180,8 @@ CommandContext Shell::commandContext() {
       .showStatusMessage = [this](const std::string& message) { ShowStatusMessage(message); },
       .newScript = [this] { NewScript(); },
       .confirmDropChanges = [this] { return ConfirmDropChanges(); },
+      .locatePixel = [this](const std::string& picture, int& x,
+                            int& y) { return LocatePixel(picture, x, y); },
   };
 }
 

@@ -235,6 +235,8 @@ class Shell {
   bool PreviewKey(const std::string& key);
   // F3 in the picker on the file of DOS path `path`.
   bool PreviewPicked(const std::string& path, std::string& why);
+  // Pixel Locate's F3 on the picture of DOS path `picture` ("" none); see Preview::LocatePixel.
+  bool LocatePixel(const std::string& picture, int& x, int& y);
 
   Console& con_;
   Dos& dos_;

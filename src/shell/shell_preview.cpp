@@ -71,6 +71,17 @@ bool Shell::PreviewKey(const std::string& key) {
   return true;
 }
 
+bool Shell::LocatePixel(const std::string& picture, int& x, int& y) {
+  std::string why;
+  const std::string host = picture.empty() ? "" : HostPath(picture);
+  if (preview_.LocatePixel(host, NamePart(picture), x, y, why)) return true;
+  if (!why.empty()) {
+    con_.Bell();
+    ShowStatusMessage(why);
+  }
+  return false;
+}
+
 bool Shell::PreviewPicked(const std::string& path, std::string& why) {
   return preview_.PreviewFile(HostPath(path), NamePart(path), {}, why);
 }

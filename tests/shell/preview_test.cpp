@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "pictures/render.h"
 #include "shell/loop_fixture.h"
@@ -118,7 +119,7 @@ TEST(CtrlO, AClickClosesThePictureToo) {
                                                  .palette = {0, 0, 0, 200, 10, 10}}));
   t.StartOn("Tile 0,0,639,479,LOGO.GIF");
   const std::vector<uint16_t> before = Grid(t.h.screen);
-  t.h.io.Key(kCtrlO).Click(10, 10);
+  t.h.io.Key(kCtrlO).Wait(1).Click(10, 10);
   t.Loop();
   ASSERT_EQ(t.h.io.overlays().size(), 1u);
   EXPECT_FALSE(t.h.io.overlayShown());
@@ -202,6 +203,78 @@ TEST(PickerF3, AFileThatCannotBeShownSaysWhyInAMessageBox) {
   EXPECT_TRUE(ScreenHolds(f.h.screen, "PAL1.PCX: it is neither a PCX nor a GIF picture"));
   EXPECT_TRUE(ScreenHolds(f.h.screen, "Ok"));
   EXPECT_TRUE(f.h.io.overlays().empty());
+}
+
+// Pixel Locate's F3: SHOW @ picks PIC2.PCX, then the keys given run in Pixel Locate, then OK
+// and the first fade.
+struct LocateCase {
+  const char* name;
+  std::function<void(HeadlessBackend&)> keys;
+  int x, y;  // the line's place
+};
+
+TEST(PixelLocateF3, MovesTheCrossAndFillsTheFieldsOrLeavesThem) {
+  GraphicsAbility a = DirectColourBlocks();
+  const PicturePlace place = PlacePicture(a, 25, 80);
+  int clickX = 0, clickY = 0;
+  PixelOfCell(place, 13, 34, clickX, clickY);
+  const LocateCase cases[] = {
+      {"ArrowsAndShiftArrows",
+       [](HeadlessBackend& io) {
+         io.Ext(scan::Right).Ext(scan::Right).Ext(scan::Right).Ext(scan::Down, true);
+         io.Ext(scan::Up).Ext(scan::Left, true).Key("\r");
+       },
+       93, 59},
+      {"EscapeLeavesTheFields",
+       [](HeadlessBackend& io) { io.Ext(scan::Right).Ext(scan::Down).Key("\x1b"); }, 100, 50},
+      {"AClickPutsItUnderThePointer",
+       [](HeadlessBackend& io) { io.Wait(1).Click(13, 34).Wait(1).Key("\r"); }, clickX, clickY},
+      {"NeverPastTheScreen",
+       [](HeadlessBackend& io) {
+         for (int i = 0; i < 12; ++i) io.Ext(scan::Left, true).Ext(scan::Up, true);
+         io.Key("\r");
+       },
+       0, 0},
+  };
+  for (const LocateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandFixture f;
+    int mouse = 0;
+    f.h.con.InitMouse(mouse);
+    f.h.io.SetGraphics(a);
+    f.tree.Write("SHOWS/PIC2.PCX", SolidPcx(640, 480, 0, 0, 255));
+    f.cmds.memory.PixelX = 100;
+    f.cmds.memory.PixelY = 50;
+    f.h.io.Key("\t").Type("ppp").Key("\r");  // the picker: pic2.pcx
+    f.h.io.Ext(scan::F3);
+    c.keys(f.h.io);
+    f.h.io.Key("\r");  // OK
+    f.PickEntry(1);
+    ASSERT_TRUE(f.Run(3, 1));
+    EXPECT_FALSE(f.h.io.overlayShown());
+    EXPECT_GE(f.h.io.overlays().size(), 1u);
+    const std::string want =
+        "SHOW @ " + std::to_string(c.x) + "," + std::to_string(c.y) + " PIC2.PCX";
+    EXPECT_EQ(f.Line(kStartLine).substr(0, want.size()), want);
+    EXPECT_EQ(f.cmds.memory.PixelX, c.x);
+    EXPECT_EQ(f.cmds.memory.PixelY, c.y);
+  }
+}
+
+TEST(PixelLocateF3, WithNoPicturePickedShowsThePlayersEmptyScreen) {
+  CommandFixture f;
+  f.h.io.SetGraphics(DirectColourBlocks());
+  bool said = false;
+  f.h.io.OnPresent([&](const Screen& s) {
+    said = said || (f.h.io.overlayShown() && ScreenHolds(s, "(no picture)"));
+  });
+  // Print @ asks only Pixel Locate.
+  f.h.io.Ext(scan::F3).Ext(scan::Right, true).Key("\r").Key("\r");
+  ASSERT_TRUE(f.Run(5, 7));
+  EXPECT_TRUE(said);
+  ASSERT_EQ(f.h.io.overlays().size(), 2u);  // shown, and again with the cross moved
+  EXPECT_EQ(f.cmds.memory.PixelX, 10);
+  EXPECT_EQ(f.cmds.memory.PixelY, 0);
 }
 
 }  // namespace
