@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "console/headless.h"
 #include "dos/dos.h"
@@ -85,6 +88,36 @@ TEST(SoundPreview, AMusFindsItsBankBesideItInAnyCase) {
   int loudest = 0;
   for (int16_t s : wav.samples) loudest = std::max(loudest, std::abs(static_cast<int>(s)));
   EXPECT_GT(loudest, 1000);
+}
+
+// The processes whose command line names path (this test's own, unique, temporary path).
+int ProcessesNaming(const std::string& path) {
+  int found = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string cmdline = ReadFile(e.path() / "cmdline");
+    if (cmdline.find(path) != std::string::npos) ++found;
+  }
+  return found;
+}
+
+TEST(SoundPreview, AHangUpWhilePlayingEndsTheSoundCommandAndTheRenderer) {
+  for (const char* file : {"LONG.VOC", "LONG.CMF"}) {
+    Rig r;
+    const std::string slow =
+        r.Script("slow", "while head -c 800 > /dev/null; do sleep 0.1; done\n");
+    const std::string path =
+        std::string(file) == "LONG.VOC"
+            ? r.tree.Write("SHOWS/LONG.VOC", VocMaker().Sound(8000, Ramp8(80000)).End().bytes())
+            : r.tree.Write("SHOWS/LONG.CMF", testing::OneNoteCmf(120 * 60));
+    r.h.io.HangUp();
+    SoundPreview preview(r.h.con, r.dos, slow);
+    std::string why;
+    EXPECT_THROW(preview.Play(path, file, why), InputClosed) << file;
+    EXPECT_EQ(ProcessesNaming(slow), 0) << file;
+    // Neither the command nor the renderer is left as a child of this program.
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << file;
+    EXPECT_EQ(errno, ECHILD) << file;
+  }
 }
 
 struct FailCase {
