@@ -123,13 +123,14 @@ int NextKeyOrClick(Console& con, int& row, int& col) {
 }  // namespace
 
 bool Preview::Previewable(const std::string& name) {
-  return IsPictureName(name);
+  return IsPictureName(name) || SoundPreview::Playable(name);
 }
 
 bool Preview::PreviewFile(const std::string& hostPath, const std::string& shownName,
                           const PreviewPlace& place, std::string& why) {
   if (IsPictureName(shownName)) return ShowPicture(hostPath, shownName, place, why);
-  why = shownName + " is not a picture (.PCX, .GIF)";
+  if (SoundPreview::Playable(shownName)) return sound_.Play(hostPath, shownName, why);
+  why = shownName + " is neither a picture (.PCX, .GIF) nor a sound (.VOC, .CMF, .MUS)";
   return false;
 }
 

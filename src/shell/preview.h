@@ -1,11 +1,13 @@
 // Seeing or hearing the file a picker entry or a script line names, without leaving for the
 // player: one place that takes a file by its kind. A picture is shown over the screen until a
-// key or a click, and the screen is then exactly as before.
+// key or a click, and the screen is then exactly as before; a sound plays until it ends or a
+// key stops it.
 #pragma once
 #include <string>
 
 #include "pictures/picture.h"
 #include "pictures/render.h"
+#include "shell/sound_preview.h"
 
 namespace tessaly {
 
@@ -20,7 +22,7 @@ struct PreviewPlace {
 
 class Preview {
  public:
-  explicit Preview(Console& con) : con_(con) {}
+  Preview(Console& con, SoundPreview& sound) : con_(con), sound_(sound) {}
 
   // Shows (or plays) the host file by its kind. False with the reason in why for a file of no
   // kind it knows, or one that cannot be read; nothing is shown then.
@@ -43,6 +45,7 @@ class Preview {
                    const PreviewPlace& place, std::string& why);
 
   Console& con_;
+  SoundPreview& sound_;
 };
 
 }  // namespace tessaly

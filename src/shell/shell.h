@@ -257,7 +257,8 @@ class Shell {
   Protection protection_ = Protection::kUnknown;  // as row 25 last said
   bool quitAtStart_ = false;
   History history_;
-  Preview preview_{con_};
+  SoundPreview soundPreview_{con_, dos_, options_.sound};
+  Preview preview_{con_, soundPreview_};
   // What a file this run loaded or saved looked like on disk then: a save compares it with
   // the file as it is, so that a change made by another program is not written over unasked.
   struct FileStamp {

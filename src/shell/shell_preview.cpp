@@ -61,7 +61,7 @@ bool Shell::PreviewKey(const std::string& key) {
   }
   if (!chosen) {
     con_.Bell();
-    ShowStatusMessage("Ctrl-O: this line names no picture to show");
+    ShowStatusMessage("Ctrl-O: this line names no picture to show or sound to play");
     return true;
   }
   std::string why;

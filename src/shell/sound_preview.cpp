@@ -44,8 +44,17 @@ bool IsRegularFile(const std::string& path, off_t* size = nullptr) {
   return true;
 }
 
-// What to add to a failure of the sound command itself: how to choose another.
-constexpr const char* kChooseCommand = " (start Tessaly with --sound CMD to choose one)";
+// What a failure of the sound command itself ends with, however long its reason: how to
+// choose another.
+constexpr const char* kChooseCommand = " (--sound CMD chooses one)";
+
+std::string WithChoice(const std::string& reason) {
+  const std::string hint = kChooseCommand;
+  std::string text = "Sound: " + reason;
+  const size_t room = Screen::kColumns - hint.size();
+  if (text.size() > room) text = text.substr(0, room - 3) + "...";
+  return text + hint;
+}
 
 }  // namespace
 
@@ -140,7 +149,7 @@ bool SoundPreview::Play(const std::string& hostPath, const std::string& shownNam
   if (outcome.ok) return true;
   why = outcome.why;
   // A failure of the command (not of the file) says how to choose another one.
-  if (!outcome.sourceFailed) why = "Sound: " + why + kChooseCommand;
+  if (!outcome.sourceFailed) why = WithChoice(why);
   return false;
 }
 

@@ -46,7 +46,8 @@ PlayOutcome PlaySound(const std::vector<std::string>& command, SoundSource& sour
   }
   SoundFeed feed(source);
   const ProgramResult r = RunWithFeed(command, feed, stop);
-  const std::string& name = command[0];
+  // The program's own name says enough on a row of 80 columns.
+  const std::string name = command[0].substr(command[0].find_last_of('/') + 1);
   if (!r.Started()) {
     outcome.why = r.startError == ENOENT ? "the sound command " + name + " was not found"
                                          : "cannot start " + name + ": " + strerror(r.startError);

@@ -14,11 +14,12 @@ struct LoopRun {
   HeadlessConsole h;
   Dos dos{(tree.root() / "SHOWS").string()};
   std::optional<Shell> shell;
+  ShellOptions options;  // what Start gives the shell besides the script
 
   // Starts the program on SHOWS/<script> (written first when text is given).
   void Start(const std::string& script, const std::string& text = "") {
     if (!text.empty()) tree.Write("SHOWS/" + script, text);
-    ShellOptions o;
+    ShellOptions o = options;
     o.arguments = {script};
     o.anyArgument = true;
     shell.emplace(h.con, dos, o);

@@ -135,7 +135,8 @@ struct RefusedCase {
 
 TEST(CtrlO, ALineWithNothingToShowSaysWhyAndChangesNothing) {
   const RefusedCase cases[] = {
-      {"NoFile", "COLOR 14", nullptr, "Ctrl-O: this line names no picture to show"},
+      {"NoFile", "COLOR 14", nullptr,
+       "Ctrl-O: this line names no picture to show or sound to play"},
       {"Missing", "SHOW @ 1,2 GONE.PCX 3", nullptr, "GONE.PCX: No such file or directory"},
       {"NotAPicture", "SHOW @ 1,2 PIC1.PCX 3", "SHOW @ 1,2\r\n",
        "PIC1.PCX: it is neither a PCX nor a GIF picture"},

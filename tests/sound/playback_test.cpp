@@ -102,7 +102,7 @@ TEST_P(PlaySoundFails, WithTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Command, PlaySoundFails,
     ::testing::Values(
-        FailCase{"NotThere", "", "was not found"},
+        FailCase{"NotThere", "", "the sound command no-such-player was not found"},
         FailCase{"FailsAtOnce", "echo 'audio open error: no such device' >&2\nexit 1\n",
                  "failed (exit status 1): audio open error: no such device"},
         FailCase{"StopsReading", "head -c 100 > /dev/null\n", "stopped taking the sound"}),
