@@ -863,6 +863,7 @@ void Console::Flush() {
 }
 
 void Console::Suspend() {
+  if (idleTask_) idleTask_(kIdleTaskNow);
   Flush();
   display_.Suspend();
 }

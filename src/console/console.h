@@ -190,7 +190,10 @@ class Console {
   // Work done only while the program waits for input (the journal), never between a key and
   // its screen: called with the time (ms since midnight, as NowMs) each time an idle wait is
   // about to block; it returns how many ms from now it wants to be called again, or
-  // InputSource::kForever. An empty function ends it.
+  // InputSource::kForever. An empty function ends it. Before the terminal is given to another
+  // program (Suspend) it is called with kIdleTaskNow: what is waiting is done at once, since the
+  // program may wait on that program for long.
+  static constexpr int64_t kIdleTaskNow = -1;
   void SetIdleTask(std::function<int(int64_t nowMs)> task) { idleTask_ = std::move(task); }
   // Milliseconds since local midnight, the clock of TickCount.
   int64_t NowMs() { return input_.NowMs(); }

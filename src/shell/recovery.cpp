@@ -79,6 +79,10 @@ void Shell::NoteKeyForJournal(const std::string& key) {
 
 int Shell::JournalIdle(int64_t nowMs) {
   if (!options_.journal) return InputSource::kForever;
+  // Another program takes the terminal (the DOS shell, DOSBox, the player): whatever is not in
+  // the journal yet goes there now.
+  const bool atOnce = nowMs == Console::kIdleTaskNow;
+  if (atOnce) nowMs = con_.NowMs();
   const ScriptLines& lines = state_.ScriptLines;
   const auto behind = [&] { return journalWritten_ ? !journaled_.Same(lines) : ScriptChanged(); };
   if (journalDueFrom_ < 0) {
@@ -88,7 +92,7 @@ int Shell::JournalIdle(int64_t nowMs) {
     journalDueFrom_ = nowMs;
   }
   const int64_t waited = MsSince(nowMs, journalDueFrom_);
-  if (waited < kJournalDelayMs && typedSinceJournal_ < kJournalKeys)
+  if (!atOnce && waited < kJournalDelayMs && typedSinceJournal_ < kJournalKeys)
     return static_cast<int>(kJournalDelayMs - waited);
   journalDueFrom_ = -1;
   typedSinceJournal_ = 0;

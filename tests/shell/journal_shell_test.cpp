@@ -17,6 +17,31 @@ const std::string kOpening = "ONE\r\n";
 constexpr int kBoxWait = 50;
 constexpr int kDelay = Shell::kJournalDelayMs;
 
+// A process that keeps the journal of the script at host (with text in it) until it is killed;
+// -1 when it could not.
+pid_t HoldJournal(const std::string& host, const std::string& text) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t owner = fork();
+  if (owner == 0) {
+    Journal* j = new Journal(host);  // held, with its lock, until the kill
+    std::string why;
+    const bool ok = j->Write(text, why);
+    if (write(fds[1], ok ? "1" : "0", 1) != 1) _exit(3);
+    for (;;) pause();
+  }
+  char ok = 0;
+  const bool ready = read(fds[0], &ok, 1) == 1 && ok == '1';
+  close(fds[0]);
+  close(fds[1]);
+  if (!ready) {
+    kill(owner, SIGKILL);
+    waitpid(owner, nullptr, 0);
+    return -1;
+  }
+  return owner;
+}
+
 std::string Row25(LoopRun& r) {
   return ScreenText(r.h.screen, 25, 1, 80);
 }
@@ -90,6 +115,23 @@ TEST(JournalInTheLoop, WrittenWhileWaitingAndGoneWhenNothingIsLeftToKeep) {
   }
 }
 
+// Another program taking the terminal (the DOS shell here) may keep the program waiting for
+// long: what is not in the journal yet goes there first.
+TEST(JournalInTheLoop, WrittenAtOnceBeforeTheTerminalIsGivenToAnotherProgram) {
+  LoopRun r;
+  r.h.io.Type("X");
+  r.Start("A.SPT", kOpening);
+  ASSERT_FALSE(r.tree.Exists("SHOWS/A.SPT.SAV"));
+  std::string during;
+  r.shell->runners().interactive = [&](const std::vector<std::string>&, const EnvAdditions&,
+                                       const WaitCheck&, int) {
+    during = r.tree.Read("SHOWS/A.SPT.SAV");
+    return ProgramResult{};
+  };
+  r.shell->RunMenuCommand(1, 11);  // DOS Shell
+  EXPECT_EQ(during, "XNE\r\n\r\n");
+}
+
 // Quitting with the changes discarded leaves nothing behind; quitting after a save, neither.
 TEST(JournalInTheLoop, QuitWithChangesDiscardedRemovesTheJournal) {
   LoopRun r;
@@ -146,21 +188,8 @@ TEST(JournalInTheLoop, ASecondTessalyOnTheScriptAsksFirst) {
     SCOPED_TRACE(c.answer);
     LoopRun r;
     const std::string script = r.tree.Write("SHOWS/A.SPT", kOpening);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t owner = fork();
-    if (owner == 0) {
-      Journal* j = new Journal(script);  // held, with its lock, until the kill
-      std::string why;
-      const bool ok = j->Write("THEIRS\r\n", why);
-      if (write(fds[1], ok ? "1" : "0", 1) != 1) _exit(3);
-      for (;;) pause();
-    }
-    char ok = 0;
-    ASSERT_EQ(read(fds[0], &ok, 1), 1);
-    close(fds[0]);
-    close(fds[1]);
-    ASSERT_EQ(ok, '1');
+    const pid_t owner = HoldJournal(script, "THEIRS\r\n");
+    ASSERT_GT(owner, 0);
     std::string question;
     r.h.io.OnPresent([&](const Screen& screen) {
       for (int row = 1; row <= 25 && question.empty(); ++row)
@@ -190,6 +219,22 @@ TEST(JournalInTheLoop, ASecondTessalyOnTheScriptAsksFirst) {
     EXPECT_EQ(next.Lines()[1], "THEIRS");
     EXPECT_TRUE(next.shell->ScriptChanged());
   }
+}
+
+// Load Script of a script another live Tessaly keeps a journal of asks too; Cancel keeps the
+// script in memory as it was.
+TEST(JournalInTheLoop, LoadScriptOfAScriptAnotherTessalyEditsAsksFirst) {
+  LoopRun r;
+  const pid_t owner = HoldJournal(r.tree.Path("SHOWS/B.SPT"), "THEIRS\r\n");
+  ASSERT_GT(owner, 0);
+  r.h.io.Ext(scan::AltL).Type("B.SPT").Key("\r").Wait(kBoxWait).Key("c");
+  r.Start("A.SPT", kOpening);
+  kill(owner, SIGKILL);
+  waitpid(owner, nullptr, 0);
+  EXPECT_EQ(r.S().ScriptPath, "C:\\SHOWS\\A.SPT");
+  EXPECT_EQ(r.Lines()[1], "ONE");
+  EXPECT_NE(Row25(r).find("Not loaded (another Tessaly is editing it)"), std::string::npos)
+      << Row25(r);
 }
 
 }  // namespace
