@@ -9,7 +9,7 @@ percentiles and the worst key show what a journal write costs a key that comes d
 
 Then, for --typing-seconds (default 60), steady typing at --rate characters a second into the
 journal run alone: the journal writes per minute (each write renames a new file over the
-journal, so each new inode is one write).
+journal, so each change of its inode is one write).
 
 Usage: bench/journal_latency_bench.py [--tessaly build/tessaly] [--rounds 3] [--cpus 4,6,8]
                                       [--term xterm-256color] [--typing-seconds 60] [--rate 5]
@@ -68,7 +68,7 @@ def typing_writes(tessaly, term, cpu, seconds, rate):
         s, d = start(tessaly, top, "typing", term, cpu, True)
         journal = os.path.join(d, "BENCH.SPT.SAV")
         s.key(b"\x1b[B")
-        inodes = set()
+        writes, last = 0, None
         end = time.perf_counter() + seconds
         i = 0
         while time.perf_counter() < end:
@@ -78,11 +78,15 @@ def typing_writes(tessaly, term, cpu, seconds, rate):
             while time.perf_counter() < next_key:
                 s.read_until_quiet(5, 0.02)
                 try:
-                    inodes.add(os.stat(journal).st_ino)
+                    inode = os.stat(journal).st_ino
                 except OSError:
-                    pass
+                    continue
+                # Inode numbers come back: a change counts, not a number not seen before.
+                if inode != last:
+                    writes += 1
+                    last = inode
         s.finish(QUIT)
-        return len(inodes) * 60.0 / seconds, i
+        return writes * 60.0 / seconds, i
 
 
 def main():
@@ -100,23 +104,24 @@ def main():
     pty_bench.SPIN = True
     tessaly = os.path.abspath(a.tessaly)
     pooled = {n: {k: [] for k in pty_bench.SCENARIOS} for n in NAMES}
-    for _ in range(a.rounds):
+    for _ in range(a.rounds):  # 0: the typing run alone
         with tempfile.TemporaryDirectory() as d:
             got = one_round(tessaly, a.term, cpus, d)
         for n in NAMES:
             for k in pty_bench.SCENARIOS:
                 pooled[n][k] += got[n][k]
-    print(f"TERM={a.term}; {a.rounds} rounds, keys in lock-step; per key: bytes (median), "
-          "ms (median / p90 / p99 / worst)")
-    print(f"  {'scenario':16s} {'journal on':>36s}   {'journal off':>36s}")
-    for k in pty_bench.SCENARIOS:
-        cells = []
-        for n in NAMES:
-            b = [x[0] for x in pooled[n][k]]
-            t = [x[1] for x in pooled[n][k]]
-            cells.append(f"{statistics.median(b):6.0f} B {statistics.median(t):6.3f} "
-                         f"{pct(t, 0.9):6.3f} {pct(t, 0.99):6.3f} {max(t):6.3f}")
-        print(f"  {k:16s} {cells[0]:>36s}   {cells[1]:>36s}")
+    if a.rounds > 0:
+        print(f"TERM={a.term}; {a.rounds} rounds, keys in lock-step; per key: bytes (median), "
+              "ms (median / p90 / p99 / worst)")
+        print(f"  {'scenario':16s} {'journal on':>36s}   {'journal off':>36s}")
+        for k in pty_bench.SCENARIOS:
+            cells = []
+            for n in NAMES:
+                b = [x[0] for x in pooled[n][k]]
+                t = [x[1] for x in pooled[n][k]]
+                cells.append(f"{statistics.median(b):6.0f} B {statistics.median(t):6.3f} "
+                             f"{pct(t, 0.9):6.3f} {pct(t, 0.99):6.3f} {max(t):6.3f}")
+            print(f"  {k:16s} {cells[0]:>36s}   {cells[1]:>36s}")
     if a.typing_seconds > 0:
         per_minute, keys = typing_writes(tessaly, a.term, cpus[0], a.typing_seconds, a.rate)
         print(f"steady typing, {a.rate:g} characters a second for {a.typing_seconds:g} s "
