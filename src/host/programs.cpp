@@ -165,6 +165,19 @@ std::string FirstLine(int fd) {
   return text;
 }
 
+// The last line that is not empty of what a program wrote into the scratch file fd.
+std::string LastLine(int fd) {
+  const off_t end = lseek(fd, 0, SEEK_END);
+  if (end <= 0) return "";
+  const off_t from = end > 4096 ? end - 4096 : 0;
+  std::string text(static_cast<size_t>(end - from), '\0');
+  const ssize_t n = pread(fd, text.data(), text.size(), from);
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const size_t start = text.find_last_of("\r\n");
+  return start == std::string::npos ? text : text.substr(start + 1);
+}
+
 // Keeps a signal's action aside for a while and puts it back on every way out.
 class SignalIgnored {
  public:
@@ -389,7 +402,10 @@ ProgramResult RunWithFeed(const std::vector<std::string>& argv, InputFeed& feed,
       if (err) fclose(err);
       throw;
     }
-    if (errFd >= 0) result.said = FirstLine(errFd);
+    if (errFd >= 0) {
+      result.said = FirstLine(errFd);
+      result.lastSaid = LastLine(errFd);
+    }
   }
   if (err) fclose(err);
   return result;

@@ -23,11 +23,12 @@ void ExecProgram(const std::vector<std::string>& argv);
 
 // How a waited-for program ended.
 struct ProgramResult {
-  int startError = 0;   // errno when it could not be started; nothing else is set then
-  int status = 0;       // its wait status (see Exited, Signal)
-  bool gaveUp = false;  // the caller's check ended the wait; the program was stopped
-  int inputError = 0;   // errno when its standard input could not be written whole
-  std::string said;     // the first line it wrote on its standard error (RunWithInput)
+  int startError = 0;    // errno when it could not be started; nothing else is set then
+  int status = 0;        // its wait status (see Exited, Signal)
+  bool gaveUp = false;   // the caller's check ended the wait; the program was stopped
+  int inputError = 0;    // errno when its standard input could not be written whole
+  std::string said;      // the first line it wrote on its standard error (RunWithInput)
+  std::string lastSaid;  // the last line it wrote there: where most programs put their reason
 
   bool Started() const { return startError == 0; }
   // The exit status, or -1 when it did not exit normally.

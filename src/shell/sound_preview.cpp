@@ -50,7 +50,7 @@ constexpr const char* kChooseCommand = " (--sound CMD chooses one)";
 
 std::string WithChoice(const std::string& reason) {
   const std::string hint = kChooseCommand;
-  std::string text = "Sound: " + reason;
+  std::string text = reason;
   const size_t room = Screen::kColumns - hint.size();
   if (text.size() > room) text = text.substr(0, room - 3) + "...";
   return text + hint;

@@ -35,6 +35,22 @@ class SoundFeed : public InputFeed {
   std::string why_;
 };
 
+// A program's last words as a row can show them: without its own name in front, nor the
+// "function:line:" of its source that some put before the reason.
+std::string Reason(std::string said, const std::string& name) {
+  if (said.compare(0, name.size() + 2, name + ": ") == 0) said.erase(0, name.size() + 2);
+  for (;;) {
+    const size_t colon = said.find(':');
+    if (colon == std::string::npos || colon + 1 >= said.size()) break;
+    const size_t digits = said.find_first_not_of("0123456789", colon + 1);
+    if (digits == colon + 1 || digits == std::string::npos || said.compare(digits, 2, ": ") != 0)
+      break;
+    if (said.find_first_of(" \t") < colon) break;  // a sentence, not a place in the source
+    said.erase(0, digits + 2);
+  }
+  return said;
+}
+
 }  // namespace
 
 PlayOutcome PlaySound(const std::vector<std::string>& command, SoundSource& source,
@@ -49,7 +65,7 @@ PlayOutcome PlaySound(const std::vector<std::string>& command, SoundSource& sour
   // The program's own name says enough on a row of 80 columns.
   const std::string name = command[0].substr(command[0].find_last_of('/') + 1);
   if (!r.Started()) {
-    outcome.why = r.startError == ENOENT ? "the sound command " + name + " was not found"
+    outcome.why = r.startError == ENOENT ? "The sound command " + name + " was not found"
                                          : "cannot start " + name + ": " + strerror(r.startError);
     return outcome;
   }
@@ -60,16 +76,21 @@ PlayOutcome PlaySound(const std::vector<std::string>& command, SoundSource& sour
   if (feed.failed()) {
     outcome.why = feed.why();
     outcome.sourceFailed = true;
-  } else if (r.Signal() != 0) {
+    return outcome;
+  }
+  const std::string reason = Reason(r.lastSaid, name);
+  if (r.Signal() != 0) {
     outcome.why = name + " was ended by signal " + std::to_string(r.Signal());
   } else if (r.ExitStatus() != 0) {
-    outcome.why = name + " failed (exit status " + std::to_string(r.ExitStatus()) + ")";
+    // What it said is the reason; its status only when it said nothing.
+    outcome.why = reason.empty()
+                      ? name + " failed (exit status " + std::to_string(r.ExitStatus()) + ")"
+                      : name + ": " + reason;
   } else if (r.inputError != 0) {
     outcome.why = name + " stopped taking the sound: " + strerror(r.inputError);
   } else {
     outcome.ok = true;
   }
-  if (!outcome.ok && !r.said.empty() && !feed.failed()) outcome.why += ": " + r.said;
   return outcome;
 }
 

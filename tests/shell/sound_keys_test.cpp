@@ -69,7 +69,7 @@ TEST(SoundCtrlO, AMissingSoundCommandSaysHowToChooseOne) {
   t.Keys(kCtrlO);
   const std::string row = ScreenText(t.h.screen, 25);
   EXPECT_EQ(row,
-            "Sound: the sound command no-such-player was not found (--sound CMD chooses one) ");
+            "The sound command no-such-player was not found (--sound CMD chooses one)        ");
 }
 
 TEST(SoundPickerF3, PlaysTheHighlightedSoundAndThePickerGoesOn) {

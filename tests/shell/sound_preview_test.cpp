@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, SoundPreviewFails,
     ::testing::Values(
         FailCase{"NoSoundCommand", "BEEP.VOC", VocMaker().Sound(8000, Ramp8(100)).bytes(),
-                 "no-player", "the sound command no-player was not found", true},
+                 "no-player", "The sound command no-player was not found", true},
         FailCase{"DamagedVoc", "CUT.VOC", VocMaker().Sound(8000, Ramp8(100)).bytes().substr(0, 40),
                  "keep", "CUT.VOC: the block at byte 26", false},
         FailCase{"MusWithoutBank", "ALONE.MUS", OneNoteMus(60), "keep",

@@ -102,9 +102,16 @@ TEST_P(PlaySoundFails, WithTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Command, PlaySoundFails,
     ::testing::Values(
-        FailCase{"NotThere", "", "the sound command no-such-player was not found"},
+        FailCase{"NotThere", "", "The sound command no-such-player was not found"},
         FailCase{"FailsAtOnce", "echo 'audio open error: no such device' >&2\nexit 1\n",
-                 "failed (exit status 1): audio open error: no such device"},
+                 "player: audio open error: no such device"},
+        // The last line is the reason; the program's name and a place in its source are left
+        // out.
+        FailCase{"SaysMuchFirst",
+                 "echo 'LIB conf.c:85:(card) no card 0' >&2\n"
+                 "echo 'player: main:831: audio open error: No such file' >&2\nexit 1\n",
+                 "player: audio open error: No such file"},
+        FailCase{"FailsSilently", "exit 3\n", "player failed (exit status 3)"},
         FailCase{"StopsReading", "head -c 100 > /dev/null\n", "stopped taking the sound"}),
     CaseName());
 
