@@ -198,7 +198,9 @@ std::vector<RecoveryFile> FindRecoveryFiles(const std::string& scriptHost) {
       if (name != base && !NumberedName(name, base, n)) continue;
       const std::string path = Join(dir, name);
       struct stat st;
-      if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      // Only the user's own: a file another user put in a shared place (/tmp) is not offered
+      // as this user's lost work.
+      if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
       if (std::any_of(found.begin(), found.end(),
                       [&](const RecoveryFile& f) { return f.path == path; }))
         continue;
@@ -313,6 +315,18 @@ bool Journal::ClaimPlace(const std::string& place, Claim& claim, std::string& wh
       why = "too many recovery files at " + place;
       return false;
     }
+  }
+  // A write of the place's last owner cut short by a kill left its temporary file; nobody else
+  // writes here while the lock is ours.
+  if (DIR* d = opendir(dir.c_str())) {
+    const std::string prefix = "." + NameOf(place) + ".";
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      // mkostemp's six characters (the owner file's "owner" has five).
+      if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+        unlinkat(dirfd(d), name.c_str(), 0);
+    }
+    closedir(d);
   }
   const std::string text = std::to_string(getpid()) + "\n";
   if (ftruncate(fd, 0) != 0 || pwrite(fd, text.data(), text.size(), 0) < 0) {

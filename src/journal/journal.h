@@ -46,8 +46,8 @@ struct RecoveryFile {
 };
 
 // Every recovery file of the script in its places (SCRIPT.SAV and SCRIPT.SAV.N, the fallback
-// names likewise), newest first. Only regular files count; a link or anything else in such a
-// place is left alone.
+// names likewise), newest first. Only regular files of this user count; a link, anything else
+// or another user's file in such a place is left alone.
 std::vector<RecoveryFile> FindRecoveryFiles(const std::string& scriptHost);
 
 // The points of an atomic write where a test may stop it.

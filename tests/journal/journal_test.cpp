@@ -157,6 +157,35 @@ TEST(WriteFileAtomically, AKillAtEitherSideOfTheRenameLeavesOneWholeFile) {
   }
 }
 
+// The temporary file of a journal write cut short by a kill goes when the next journal takes
+// the place; the script's own files stay.
+TEST(Journal, ATemporaryFileAKillLeftGoesWithTheNextClaim) {
+  TempTree tree;
+  const std::string script = tree.Write("SHOWS/SHOW.SPT", "saved\r\n");
+  tree.Write("SHOWS/.SHOW.SPT.XAbc12", "the script's own save");
+  const int status = RunInChild([&] {
+    Journal j(script);
+    std::string why;
+    j.Write("lost\r\n", why, [](WriteStage s) {
+      if (s == WriteStage::kFlushed) raise(SIGKILL);
+    });
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const auto hidden = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(tree.root() / "SHOWS"))
+      n += e.path().filename().string().rfind(".SHOW.SPT.SAV.", 0) == 0 ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(hidden(), 2);  // the owner file and the temporary file
+  Journal next(script);
+  std::string why;
+  ASSERT_TRUE(next.Write("next\r\n", why)) << why;
+  EXPECT_EQ(hidden(), 1);  // the owner file
+  EXPECT_TRUE(tree.Exists("SHOWS/.SHOW.SPT.XAbc12"));
+  EXPECT_EQ(tree.Read("SHOWS/SHOW.SPT.SAV"), "next\r\n");
+}
+
 // A write cut short by the file-size limit (EFBIG) or any other failure keeps the old file.
 TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFile) {
   TempTree tree;
@@ -232,6 +261,9 @@ TEST(FindRecoveryFiles, EveryRecoveryFileOfTheScriptNewestFirst) {
   file(tree.Path("SHOWS/OTHER.SPT.SAV"), 1);
   file(tree.Path("SHOWS/.SHOW.SPT.SAV.owner"), 1);
   fs::create_symlink(script + ".SAV", script + ".SAV.2");
+  file(script + ".SAV.3", 1);
+  if (geteuid() == 0 && chown((script + ".SAV.3").c_str(), 4242, 4242) != 0) FAIL();
+  if (geteuid() != 0) fs::remove(script + ".SAV.3");  // another user's file takes root to make
   const std::string awayName = fs::path(away).filename().string();
   EXPECT_EQ(Names(FindRecoveryFiles(script)),
             (std::vector<std::string>{"SHOW.SPT.SAV.1", awayName, "SHOW.SPT.SAV", awayName + ".1",

@@ -176,6 +176,35 @@ TEST(JournalInTheLoop, RowTwentyFiveSaysWhenTheWorkIsNotKeptAndWhenItIsAgain) {
   EXPECT_EQ(r.tree.Read("SHOWS/A.SPT.SAV").substr(0, 102), "X" + std::string(100, 'y') + "z");
 }
 
+// The script's directory removed while it is edited: the journal goes on in the user's place.
+TEST(JournalInTheLoop, ADirectoryRemovedMeanwhileSendsTheJournalToTheUsersPlace) {
+  LoopRun r;
+  const std::string state = r.tree.Dir("state");
+  const char* old = getenv("XDG_STATE_HOME");
+  const std::string oldValue = old ? old : "";
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  r.h.io.Type("X").WaitMs(kDelay + 20);
+  r.Start("A.SPT", kOpening);
+  ASSERT_TRUE(r.tree.Exists("SHOWS/A.SPT.SAV"));
+  std::filesystem::remove_all(r.tree.root() / "SHOWS");
+  r.h.io.Type("Y").WaitMs(kDelay + 20);
+  r.Loop();
+  std::vector<std::filesystem::path> found;
+  for (const auto& e : std::filesystem::directory_iterator(state + "/tessaly"))
+    if (e.path().filename().string().rfind("A.SPT-", 0) == 0) found.push_back(e.path());
+  if (old) {
+    setenv("XDG_STATE_HOME", oldValue.c_str(), 1);
+  } else {
+    unsetenv("XDG_STATE_HOME");
+  }
+  ASSERT_EQ(found.size(), 1u);
+  std::ifstream in(found[0], std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "XYE\r\n\r\n");
+  EXPECT_EQ(Row25(r).find("NOT kept"), std::string::npos) << Row25(r);
+}
+
 // Another process keeping the script's journal: the start asks Edit anyway or Quit, and never
 // offers that journal; once the process is gone, its journal is offered as a recovery file.
 TEST(JournalInTheLoop, ASecondTessalyOnTheScriptAsksFirst) {
