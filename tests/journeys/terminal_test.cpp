@@ -222,6 +222,38 @@ TEST_P(TerminalJourney, TerminalKilledKeepsTheEditAndTheOlderRecoveryFile) {
   EXPECT_EQ(ReadFile(script), Fixture("show_written.spt"));
 }
 
+// SIGKILL, which nothing can catch, in the middle of an edit: the journal the program wrote
+// while it waited holds the edit, and the next start recovers it on a real terminal.
+TEST_P(TerminalJourney, KilledProgramsEditIsRecoveredByTheNextStart) {
+  Tree tree;
+  const fs::path script = tree.shows() / "SHOW1.SPT";
+  WriteFile(script, Fixture("show_written.spt"));
+  Tmux t(GetParam());
+  StartAndEdit(tree, t);
+  EXPECT_TRUE(Eventually([&] { return ReadFile(tree.shows() / "SHOW1.SPT.SAV") == WithPause(); }))
+      << ReadFile(tree.shows() / "SHOW1.SPT.SAV");
+  const int pid = ProgramPid(tree);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  EXPECT_TRUE(Eventually([&] { return Gone(pid); }));
+  EXPECT_EQ(ReadFile(script), Fixture("show_written.spt"));
+
+  t.Start(tree, tree.Program("SHOW1"));
+  ASSERT_TRUE(t.WaitFor("SHOW1.SPT: unsaved changes of")) << t.Capture();
+  EXPECT_NE(t.Capture().find("1 line differs."), std::string::npos) << t.Capture();
+  t.Keys("r");
+  ASSERT_TRUE(t.WaitWindow(10, "Pause 5")) << t.Capture();
+  ExpectShowWithPause(t.Capture());
+  // Saved: the journal goes, and Alt+F1 asks nothing.
+  t.Keys("M-f");
+  ASSERT_TRUE(t.WaitFor("Save Script File")) << t.Capture();
+  t.Keys("Enter");
+  EXPECT_TRUE(Eventually([&] { return ReadFile(script) == WithPause(); })) << ReadFile(script);
+  EXPECT_TRUE(Eventually([&] { return !fs::exists(tree.shows() / "SHOW1.SPT.SAV"); }));
+  t.Keys("M-F1");
+  ASSERT_EQ(WaitStatus(tree), "0\n") << t.Capture();
+}
+
 // The temporary files a save leaves beside the script when it is cut short (.SHOW1.SPT.XXXXXX).
 int TemporaryFiles(const Tree& tree) {
   int n = 0;
