@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "journeys/journey_rig.h"
 #include "support/need.h"
@@ -80,6 +81,19 @@ class DosPlayerJourney : public ::testing::Test {
   Tree tree_;
 };
 
+// The nice value of a process (the 19th field of /proc/PID/stat), "" when it cannot be read.
+std::string NiceOf(std::string pid) {
+  while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+  const std::string stat = ReadFile("/proc/" + pid + "/stat");
+  const size_t paren = stat.rfind(')');
+  if (paren == std::string::npos) return "";
+  std::istringstream fields(stat.substr(paren + 2));
+  std::string f;
+  for (int i = 3; i <= 19 && fields >> f; ++i) {
+  }
+  return f;
+}
+
 TEST_F(DosPlayerJourney, F10RunsTheShowInDosboxAndTheEditorComesBackOnTheSameLineAndMask) {
   Copy("KV4.COM", tree_.shows() / "KV4.COM", fs::perms::owner_read | fs::perms::owner_write);
   // Resumed from an earlier run: line 3, the GIF pictures of D:.
@@ -92,6 +106,9 @@ TEST_F(DosPlayerJourney, F10RunsTheShowInDosboxAndTheEditorComesBackOnTheSameLin
   ASSERT_NE(Row(t.Capture(), 1).find("[GIF type active.]"), std::string::npos) << t.Capture();
   t.Repeat("Down", 9);
   ASSERT_TRUE(WaitEditorAt(t, 12)) << t.Capture();
+  const std::string pid = tessaly::testing::WaitForLine(tree_.root() / "pid.txt");
+  const std::string niceBefore = NiceOf(pid);
+  ASSERT_NE(niceBefore, "");
   t.Keys("F10");
 
   // The player ran in C:\SHOWS, got its tail, read the hand-over file and the picture on D:.
@@ -102,6 +119,10 @@ TEST_F(DosPlayerJourney, F10RunsTheShowInDosboxAndTheEditorComesBackOnTheSameLin
   // The editor started again from the hand-over file: the same line, the same picture type.
   ASSERT_TRUE(WaitEditorAt(t, 12)) << t.Capture();
   EXPECT_NE(Row(t.Capture(), 1).find("[GIF type active.]"), std::string::npos) << t.Capture();
+  // At the priority it had: DOSBox raises that of its process group, which is the editor's.
+  EXPECT_EQ(NiceOf(pid), niceBefore);
+  // What DOSBox wrote went to its log, not over the terminal.
+  EXPECT_NE(ReadFile(tree_.root() / "home/.local/state/tessaly/dosbox.log"), "");
   EXPECT_NE(Row(t.Capture(), 25).find("C:\\SHOWS\\SHOW1.SPT"), std::string::npos) << t.Capture();
   EXPECT_TRUE(Eventually([&] { return !fs::exists(tree_.shows() / "A_TEMP.$$$"); }));
   t.Keys("M-F1");
