@@ -419,8 +419,18 @@ int DialogEngine::Event(int& choice, StringArray& text, StringArray& results, St
     int row = 0, col = 0, button = 0, hit = 0;
     con_.MouseHotSpot(layout_.hotSpots, static_cast<int>(layout_.hotSpots.size()), row, col, button,
                       hit);
+    if (button == 0) held_ = false;
+    // A button held off the controls, or still held since the last event, is waited on, not
+    // the keys; but a key typed meanwhile ends the hold as its release would (a release lost
+    // outside the window never comes).
+    if (button != 0 && (held_ || hit <= 0) && con_.KeyQueued(kTakesPaste | kTakesWheel)) {
+      con_.WaitButtonsUp();
+      held_ = false;
+      continue;
+    }
     if (button != 0) lastHit_ = hit;
     if (button != 0 && hit > 0) {
+      held_ = true;
       // A press over a control (the right button acts like the left one).
       focus_ = hit;
       if (Kind(hit) == DialogLayout::kButton) {

@@ -124,6 +124,7 @@ class DialogEngine {
   int colour_ = 112, frame_ = 2;
   int focus_ = 0, defaultButton_ = 1, selectedOption_ = 0;
   bool inGroup_ = false, mouse_ = false, pressed_ = false, pending_ = false;
+  bool held_ = false;  // a button was held at the last event and has not been seen up since
   int lastHit_ = 0, lastKey_ = 0, pressedButton_ = 0;
   int fieldCursor_ = 0;
   int listSelected_ = 1, listTop_ = 1;

@@ -14,6 +14,7 @@
 #include "console/headless.h"
 #include "console/keys.h"
 #include "controls/colour_chart.h"
+#include "dialogs/dialog.h"
 #include "dialogs/pulldown.h"
 #include "picker/controls.h"
 #include "shell/command_table.h"
@@ -141,6 +142,41 @@ TEST(ReleaseWait, AKeyEndsEveryWaitForARelease) {
          return "key " + std::to_string(key) + ", selection " + std::to_string(selection);
        },
        "key 27, selection 1"},
+      {"a dialog's button held off its controls",
+       [](HeadlessConsole& h) {
+         DialogEngine e(h.con);
+         StringArray text{" Number Entry ",     "< OK >",      "< CANCEL >",
+                          std::string(14, ' '), "{4} Number:", " "};
+         StringArray result(6), list(14);
+         result[4] = "7";
+         h.io.Wait(2).Press(1, 1).Wait(2);
+         Flood(h, CharKey(kEscape));
+         int choice = 1, action = 1, frame = 12;
+         e.RunDialog(choice, text, result, list, 0, frame, 112, action);
+         return "action " + std::to_string(action) + ", choice " + std::to_string(choice);
+       },
+       "action 4, choice -1"},
+      {"a dialog's button held",
+       [](HeadlessConsole& h) {
+         DialogEngine e(h.con);
+         StringArray text{" Number Entry ",     "< OK >",      "< CANCEL >",
+                          std::string(14, ' '), "{4} Number:", " "};
+         StringArray result(6), list(14);
+         result[4] = "7";
+         int choice = 1, action = 1, frame = 12;
+         try {
+           e.RunDialog(choice, text, result, list, 0, frame, 112, action);  // laid out, open
+         } catch (const InputExhausted&) {
+         }
+         const HotSpot cancel = e.layout().hotSpots[1];
+         h.io.Press(cancel.r1, cancel.c1, 2).Wait(2);  // the right button, on CANCEL
+         Flood(h, "7");
+         for (int n = 0; action == 3 && n < 10000; ++n)
+           e.RunDialog(choice, text, result, list, 0, frame, 112, action);
+         return "action " + std::to_string(action) + ", choice " + std::to_string(choice) +
+                ", number " + result[4];
+       },
+       "action 4, choice -1, number 7   "},  // CANCEL chosen; the 7s typed after it left alone
   };
   for (const Row& r : rows) {
     EXPECT_EQ(RunAlone(r.run), r.expected) << r.name;
