@@ -9,6 +9,9 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev googletest libgtest-de
 # The tests run a DOS player of their own in DOSBox, built by nasm. The editor needs neither:
 # run.sh leaves them out (F10 wants dosbox only for a DOS player).
 [ -n "${TESSALY_EDITOR_ONLY:-}" ] || packages+=(dosbox nasm)
+# The pictures journey shows sixels in xterm -ti vt340 on a virtual X display, typing with
+# xdotool and looking with xwd.
+[ -n "${TESSALY_EDITOR_ONLY:-}" ] || packages+=(xterm xvfb xdotool x11-apps)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")

@@ -148,7 +148,7 @@ bool Preview::ShowPicture(const std::string& hostPath, const std::string& shownN
   std::vector<std::string> lines = {shownName,
                                     std::to_string(pic.width) + " x " + std::to_string(pic.height)};
   if (place.given) lines.push_back("at " + std::to_string(place.x) + "," + std::to_string(place.y));
-  lines.insert(lines.end(), {"", "Any key or", "click closes"});
+  lines.insert(lines.end(), {"", "Any key", "or click", "closes"});
   showing.Panel(lines);
   Cross cross;
   cross.shown = place.given;
