@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -169,6 +170,16 @@ bool WriteAll(int fd, const char* data, size_t n) {
   }
 }
 
+// This process's address space now, in bytes (0 when it cannot be read).
+size_t AddressSpaceBytes() {
+  FILE* f = fopen("/proc/self/statm", "re");
+  if (f == nullptr) return 0;
+  unsigned long pages = 0;
+  const bool read = fscanf(f, "%lu", &pages) == 1;
+  fclose(f);
+  return read ? pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
 void SetLimit(int resource, rlim_t soft, rlim_t hard) {
   struct rlimit r = {soft, hard};
   setrlimit(resource, &r);
@@ -207,6 +218,8 @@ bool MusicSource::Start(const std::string& hostPath, const std::string& name,
     return false;
   }
   const pid_t parent = getpid();
+  // The limit counts what the child shares with the editor too: it is given on top of that.
+  const size_t memoryLimit = AddressSpaceBytes() + limits.memoryBytes;
   const pid_t pid = fork();
   if (pid < 0) {
     why = "cannot start the music renderer: " + std::string(strerror(errno));
@@ -227,7 +240,7 @@ bool MusicSource::Start(const std::string& hostPath, const std::string& name,
     dup2(p[1], 1);
     dup2(null, 2);
     syscall(SYS_close_range, 3, ~0U, 0);
-    if (!kSanitized) SetLimit(RLIMIT_AS, limits.memoryBytes, limits.memoryBytes);
+    if (!kSanitized) SetLimit(RLIMIT_AS, memoryLimit, memoryLimit);
     SetLimit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds),
              static_cast<rlim_t>(limits.cpuSeconds) + 1);
     SetLimit(RLIMIT_FSIZE, 0, 0);

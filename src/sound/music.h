@@ -24,8 +24,9 @@ MusicKind MusicKindOfName(const std::string& name);
 using FindBeside = std::function<std::string(const std::string& name)>;
 
 struct RenderLimits {
-  size_t memoryBytes = 256u << 20;  // the renderer's address space
-  int cpuSeconds = 60;              // its processor time, a backstop: a stall ends it first
+  // What the renderer's address space may grow by, past the editor's it starts with.
+  size_t memoryBytes = 256u << 20;
+  int cpuSeconds = 60;  // its processor time, a backstop: a stall ends it first
   // How long the renderer may leave a reader waiting for samples before it is ended.
   int stallMs = 3000;
   // Tests: runs in the child before it renders (a renderer that loops, crashes, grows).
