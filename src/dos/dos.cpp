@@ -185,6 +185,11 @@ int HostErrorToDosError(int err, const std::string& hostPath) {
   return doserr::kFileNotFound;
 }
 
+std::string HostErrorText(int err, const std::string& hostPath) {
+  if (err == EFBIG) return "File too large";
+  return ErrorText(HostErrorToDosError(err, hostPath));
+}
+
 bool WildcardMatch(const std::string& pattern, const std::string& name) {
   const size_t pn = pattern.size(), nn = name.size();
   // A name without a dot has an empty extension: "X.*" and "X." match it as X does.

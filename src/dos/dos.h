@@ -61,6 +61,10 @@ int ErrnoToDosError(int err);
 // The same for a failed operation on hostPath, telling a missing file (53) from a missing
 // directory on the way to it (76).
 int HostErrorToDosError(int err, const std::string& hostPath);
+// The message for a failed operation on hostPath, as row 25 shows it: the message of its error
+// number, except that a file that would pass the file-size limit (EFBIG, ulimit -f) says "File
+// too large", not the "Disk is full" of its number, which would send the user looking for room.
+std::string HostErrorText(int err, const std::string& hostPath);
 
 // DOS wildcard match of one name, case-blind: "?" one character (or none at the end of the name
 // or before its dot), "*" any run. A name without a dot matches "X.*" and "X." as it matches X,

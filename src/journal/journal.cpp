@@ -102,7 +102,7 @@ std::string Reason(int err, const std::string& path) {
   if (err == ELOOP) return "a symbolic link stands in its place";
   if (err == EBADF) return "not a regular file";
   if (err == EWOULDBLOCK) return "another Tessaly keeps it";
-  return ErrorText(HostErrorToDosError(err, path));
+  return HostErrorText(err, path);
 }
 
 // Whether a number follows base + "." in name, and which.

@@ -100,7 +100,7 @@ void Shell::ShowStatusMessage(const std::string& msg) {
 
 std::string Shell::ErrorReason(int err, const std::string& hostPath) {
   if (hostPath.empty()) return ErrorText(doserr::kBadFilename);
-  return ErrorText(HostErrorToDosError(err, hostPath));
+  return HostErrorText(err, hostPath);
 }
 
 // ---------------------------------------------------------------- script files

@@ -196,7 +196,7 @@ TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &limit);
     std::string why;
     const bool ok = WriteFileAtomically(path, std::string(5000, 'x'), why);
-    _exit(!ok && why.find("Disk is full") != std::string::npos ? 0 : 1);
+    _exit(!ok && why.find("File too large") != std::string::npos ? 0 : 1);
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(tree.Read("A.SAV"), "old journal\r\n");

@@ -381,7 +381,7 @@ TEST_P(TerminalJourney, FileSizeLimitFailsTheSave) {
   ASSERT_TRUE(t.WaitWindow(4, "TEXT line 0" + std::string(50, '.'))) << t.Capture();
   t.Literal("X");
   t.Keys("F10");
-  ASSERT_TRUE(t.WaitFor("Not saved (Disk is full)")) << t.Capture();
+  ASSERT_TRUE(t.WaitFor("Not saved (File too large)")) << t.Capture();
   EXPECT_EQ(ReadFile(tree.shows() / "SHOW1.SPT"), big);
   EXPECT_EQ(TemporaryFiles(tree), 0);
   EXPECT_FALSE(fs::exists(tree.root() / "played" / "args.txt"));

@@ -167,7 +167,7 @@ TEST(JournalInTheLoop, RowTwentyFiveSaysWhenTheWorkIsNotKeptAndWhenItIsAgain) {
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
 
-  EXPECT_NE(failed.find("NOT kept on disk (Disk is full)"), std::string::npos) << failed;
+  EXPECT_NE(failed.find("NOT kept on disk (File too large)"), std::string::npos) << failed;
   EXPECT_EQ(again.find("NOT kept"), std::string::npos) << again;
   EXPECT_EQ(journal, "XNE\r\n\r\n");  // the last good journal, whole
   r.h.io.WaitMs(kDelay + 20);

@@ -2,6 +2,9 @@
 // Discard or Cancel when the script has changes; a save over a file this run has not read asks
 // replace or cancel; a save over a file changed or deleted by another program asks too.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "shell/loop_fixture.h"
@@ -370,6 +373,45 @@ TEST(Questions, EnterCancelsTheQuestionsThatWouldDestroyAFile) {
     EXPECT_EQ(r.tree.Read(c.file), before);
     EXPECT_NE(ScreenText(r.h.screen, 25).find("Not saved"), std::string::npos);
   }
+}
+
+// Past the file-size limit (ulimit -f) a save and a recovery file fail with EFBIG: row 25 and
+// the recovery's reason say "File too large", not "Disk is full", and the old file stays.
+TEST(Questions, TheFileSizeLimitIsCalledFileTooLarge) {
+  std::string big;
+  for (int i = 0; i < 200; ++i) big += "LINE " + std::to_string(i) + std::string(40, '.') + "\r\n";
+  LoopRun r;
+  r.Start("A.SPT", big);
+  r.h.io.Type("X");
+  r.Loop();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    r.h.io.Ext(scan::AltF).Key("\r");
+    r.Loop();
+    std::string error;
+    const std::string recovery = r.shell->WriteRecoveryFile(&error);
+    const std::string out = ScreenText(r.h.screen, 25) + "\n" + recovery + "\n" + error;
+    if (write(fds[1], out.data(), out.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(out.find("Not saved (File too large): C:\\SHOWS\\A.SPT"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Disk is full"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n\nFile too large"), std::string::npos) << out;  // no recovery file
+  EXPECT_EQ(r.tree.Read("SHOWS/A.SPT"), big);
 }
 
 }  // namespace
