@@ -200,7 +200,8 @@ void Shell::OfferRecovery() {
       RemoveRecoveryFile(f.path);
       continue;
     }
-    if (choice != 1) return;  // Later: this one and the older ones stay
+    if (choice == 3) continue;  // Later: this one stays; the next older one is asked about
+    if (choice != 1) return;    // Escape: this one and the older ones stay
     // The recovered text is the script now, changed and not saved; the file stays until the
     // journal holds the text or the script is saved.
     s.ScriptLines = MakeScriptLines();

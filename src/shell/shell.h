@@ -175,8 +175,9 @@ class Shell {
   // at a start (Cancel at a load). False when the user chose not to edit the script.
   bool ConfirmNoOtherEditor(bool atStart);
   // The recovery files of the script just opened, offered newest first: Recover (the text
-  // becomes the script, unsaved), Discard (the file goes) or Later (it stays, and so do the
-  // older ones). One that holds the script's own text goes unasked.
+  // becomes the script, unsaved; the older ones stay), Discard (the file goes) or Later (it
+  // stays); Escape leaves it and the older ones. One that holds the script's own text goes
+  // unasked.
   void OfferRecovery();
   void TitleScreen();
   // Reads one of the program's own files ("TS.CFG", "A_TEMP.$$$"). When it cannot be read,

@@ -87,8 +87,8 @@ TEST_F(RecoveryTest, ALinkInThePlaceOfTheRecoveryFileIsNotWrittenThrough) {
 TEST_F(RecoveryTest, OlderRecoveryFilesAreKeptUnderNumberedNames) {
   tree.Write("SHOWS/SHOW1.SPT.SAV", "first loss\r\n");
   tree.Write("SHOWS/SHOW1.SPT.SAV.1", "older loss\r\n");
-  // Later: the start's question leaves both where they are.
-  Start([](HeadlessBackend& io) { io.Wait(kBoxWait).Key("l").Type("X"); });
+  // Escape: the start's question leaves both where they are.
+  Start([](HeadlessBackend& io) { io.Wait(kBoxWait).Key("\x1b").Type("X"); });
   EXPECT_EQ(shell->WriteRecoveryFile(), "C:\\SHOWS\\SHOW1.SPT.SAV");
   EXPECT_EQ(tree.Read("SHOWS/SHOW1.SPT.SAV.1"), "older loss\r\n");
   EXPECT_EQ(tree.Read("SHOWS/SHOW1.SPT.SAV.2"), "first loss\r\n");
@@ -144,8 +144,8 @@ TEST_F(RecoveryTest, NextStartAsksRecoverDiscardOrLater) {
   }
 }
 
-// Older recovery files are offered too, newest first; Discard goes on to the next, Recover
-// stops there, and one that holds the script's own text goes without a question.
+// Older recovery files are offered too, newest first; Discard and Later go on to the next,
+// Recover and Escape stop there, and one that holds the script's own text goes unasked.
 TEST_F(RecoveryTest, OlderRecoveryFilesAreOfferedNewestFirst) {
   const auto age = [&](const char* name, int secondsAgo) {
     const std::filesystem::path p = tree.root() / "SHOWS" / name;
@@ -167,12 +167,17 @@ TEST_F(RecoveryTest, OlderRecoveryFilesAreOfferedNewestFirst) {
   EXPECT_TRUE(tree.Exists("SHOWS/SHOW1.SPT.SAV"));
   EXPECT_TRUE(tree.Exists("SHOWS/SHOW1.SPT.SAV.1"));  // older than the one recovered: not seen
   EXPECT_EQ(tree.Read("SHOWS/SHOW1.SPT.SAV.3"), "OLDEST\r\n");
-  // The next start: NEWEST's journal (as recovered) first, then OLDEST; the script's own text
-  // goes unasked.
-  Start([](HeadlessBackend& io) { io.Wait(kBoxWait).Key("d").Wait(kBoxWait).Key("d"); });
+  // Escape at the next start: all stay. Then NEWEST first (Later: it stays), the script's own
+  // text unasked, then OLDEST.
+  Start([](HeadlessBackend& io) { io.Wait(kBoxWait).Key("\x1b"); });
+  EXPECT_TRUE(tree.Exists("SHOWS/SHOW1.SPT.SAV"));
+  EXPECT_TRUE(tree.Exists("SHOWS/SHOW1.SPT.SAV.3"));
+  Start([](HeadlessBackend& io) { io.Wait(kBoxWait).Key("l").Wait(kBoxWait).Key("d"); });
+  EXPECT_TRUE(tree.Exists("SHOWS/SHOW1.SPT.SAV"));
+  EXPECT_FALSE(tree.Exists("SHOWS/SHOW1.SPT.SAV.3"));
+  Start([](HeadlessBackend& io) { io.Wait(kBoxWait).Key("d"); });
   EXPECT_FALSE(tree.Exists("SHOWS/SHOW1.SPT.SAV"));
   EXPECT_FALSE(tree.Exists("SHOWS/SHOW1.SPT.SAV.1"));
-  EXPECT_FALSE(tree.Exists("SHOWS/SHOW1.SPT.SAV.3"));
   EXPECT_EQ(shell->state().ScriptLines[1], "SHOW @ 1,2 A.PCX 3");
 }
 
