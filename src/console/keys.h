@@ -13,6 +13,8 @@ namespace scan {
 constexpr int F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67,
               F10 = 68;
 constexpr int AltF1 = 104, AltF2 = 105, AltF3 = 106, AltF9 = 112, AltF10 = 113;
+// F11 and F12 as the PC's 101-key keyboard gives them (the first PC had neither).
+constexpr int F11 = 133, F12 = 134, ShiftF11 = 135, ShiftF12 = 136;
 // Cursor block.
 constexpr int Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81,
               Ins = 82, Del = 83;

@@ -269,6 +269,27 @@ void Editor::DrawFrame(const ScriptLines& lines, const EditorState& st) {
   con_.ShowMouse();
 }
 
+void Editor::DrawLineMarks(const EditorState& st, const std::function<int(int line)>& markOf) {
+  if (!initialised_ || !st.framed) return;
+  const Screen& screen = con_.screen();
+  const int col = st.screenLeft - 1;
+  // The marks stand on the frame's own background: an error bright red, a warning yellow.
+  const int back = frameColour_ & 0xF0;
+  for (int i = 0; i < st.height; ++i) {
+    const int row = st.screenTop + i;
+    if (!screen.Contains(row, col)) continue;
+    const int line = st.topLine + i;
+    const int mark = line <= lineCount_ ? markOf(line) : kMarkNone;
+    const char glyph = mark == kMarkNone ? '\xB3' : '\x10';
+    const int attr = mark == kMarkError     ? back | 12
+                     : mark == kMarkWarning ? back | 14
+                                            : frameColour_;
+    const uint16_t want = static_cast<uint16_t>(static_cast<unsigned char>(glyph) |
+                                                (static_cast<unsigned>(attr) << 8));
+    if (screen.Cell(row, col) != want) con_.PrintAt(std::string_view(&glyph, 1), row, col, attr);
+  }
+}
+
 void Editor::DrawTextRows(const ScriptLines& lines, const EditorState& st) {
   con_.Locate(st.screenTop, st.screenLeft, 0);
   con_.HideMouse();

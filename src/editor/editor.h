@@ -5,6 +5,7 @@
 // owns only its private working state (ruler, colours, marking, paste buffer), kept for the run.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -88,6 +89,13 @@ class Editor {
   }
   // A Ctrl-P is waiting for the key it types literally.
   bool LiteralNext() const { return literalNext_; }
+
+  // What the window's rows say of their lines beside the text: the left frame cell of each
+  // visible line that markOf gives a mark (kMarkWarning, kMarkError) shows it; every other
+  // frame cell is the frame. Only cells that change are written, so a script without marks
+  // leaves the screen as it is. Nothing without a frame.
+  static constexpr int kMarkNone = 0, kMarkWarning = 1, kMarkError = 2;
+  void DrawLineMarks(const EditorState& st, const std::function<int(int line)>& markOf);
 
   // The history the editor's steps are noted in (none: nothing is noted). The caller keeps it
   // alive while the editor runs.

@@ -27,7 +27,7 @@ class ScriptLines {
   using const_iterator = StringArray::const_iterator;
 
   // Who looks at the marks; each has marks of its own.
-  enum class Watch : uint8_t { kHistory = 0, kSize = 1 };
+  enum class Watch : uint8_t { kHistory = 0, kSize = 1, kCheck = 2 };
 
   ScriptLines() = default;
   explicit ScriptLines(size_t count) : lines_(count) {}
@@ -151,7 +151,7 @@ class ScriptLines {
     const void* watcher = nullptr;
     std::vector<int> lines;
   };
-  static constexpr int kWatches = 2;
+  static constexpr int kWatches = 3;
   static constexpr uint8_t Bit(Watch w) { return static_cast<uint8_t>(1u << static_cast<int>(w)); }
   static constexpr uint8_t kAllBits = (1u << kWatches) - 1;
 

@@ -229,10 +229,20 @@ void Checker::Update(const StringArray& lines) {
     Check(lines);
     return;
   }
-  const size_t n = lines.size(), m = lines_.size();
+  // The empty lines at the ends are left out of the comparison, so that a line inserted into a
+  // script of fixed length (the editor's) shows as one line inserted, not all below it changed.
+  const auto used = [](const StringArray& a) {
+    size_t k = a.size();
+    while (k > 0 && a[k - 1].empty()) --k;
+    return k;
+  };
+  const size_t n = used(lines), m = used(lines_);
   size_t p = 0;
   while (p < n && p < m && lines[p] == lines_[p]) ++p;
-  if (p == n && n == m) return;
+  if (p == n && n == m) {
+    Resize(lines.size());
+    return;
+  }
   size_t s = 0;
   while (s < n - p && s < m - p && lines[n - 1 - s] == lines_[m - 1 - s]) ++s;
   files_.NewPass();
@@ -250,6 +260,7 @@ void Checker::Update(const StringArray& lines) {
   } else {
     std::copy(lines.begin() + p, lines.begin() + (n - s), lines_.begin() + p);
   }
+  Resize(lines.size());
   LineContext context = in;
   for (size_t i = p; i < n - s; ++i) {
     ReadLine(lines[i], context, states_[i]);
@@ -258,10 +269,49 @@ void Checker::Update(const StringArray& lines) {
   }
   // A changed context flows on to the lines below.
   if (context != oldOut) relate = true;
+  Finish(lines, relate);
+}
+
+void Checker::Update(const StringArray& lines, const std::vector<int>& changed) {
+  if (!checked_ || lines.size() != lines_.size()) {
+    Update(lines);
+    return;
+  }
+  std::vector<int> order(changed);
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  bool relate = false, any = false;
+  for (int i : order) {
+    if (i < 0 || static_cast<size_t>(i) >= lines.size() || lines[i] == lines_[i]) continue;
+    if (!any) files_.NewPass();
+    any = true;
+    LineState& st = states_[i];
+    const LineContext in =
+        i > 0 ? After(states_[i - 1].parsed, states_[i - 1].context) : LineContext::kCommands;
+    const LineContext oldOut = After(st.parsed, st.context);
+    relate = relate || Relates(st.parsed);
+    lines_[i] = lines[i];
+    ReadLine(lines[i], in, st);
+    relate = relate || Relates(st.parsed) || After(st.parsed, in) != oldOut;
+  }
+  if (any) Finish(lines, relate);
+}
+
+void Checker::Resize(size_t size) {
+  const size_t old = states_.size();
+  lines_.resize(size);
+  states_.resize(size);
+  for (size_t i = old; i < size; ++i) {
+    states_[i].context =
+        i > 0 ? After(states_[i - 1].parsed, states_[i - 1].context) : LineContext::kCommands;
+  }
+}
+
+void Checker::Finish(const StringArray& lines, bool relate) {
   if (relate) {
     Relate(lines);
   } else {
-    for (size_t i = p; i < n - s; ++i) states_[i].global.clear();
+    // Nothing that relates lines changed: the lines read again have no findings of that kind.
     Count();
   }
 }

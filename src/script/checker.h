@@ -98,6 +98,10 @@ class Checker {
   // last checked are read again, the rest keep their findings (moved with them when lines were
   // inserted or deleted). The first call checks everything.
   void Update(const StringArray& lines);
+  // The same when only the lines at the indices of changed can differ (a list that may hold
+  // more, in any order, with repeats) and the script kept its length: those lines alone are
+  // compared.
+  void Update(const StringArray& lines, const std::vector<int>& changed);
 
   // Every finding, by line, then column.
   std::vector<Finding> Findings() const;
@@ -127,6 +131,10 @@ class Checker {
   // whose context changed are read again.
   void Relate(const StringArray& lines);
   void Count();
+  // The lines and their states sized as the script, a new line's context following the last.
+  void Resize(size_t size);
+  // After lines were read again: related anew, or only counted.
+  void Finish(const StringArray& lines, bool relate);
 
   FileIndex files_;
   StringArray lines_;  // as last checked

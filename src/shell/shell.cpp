@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dos/dos.h"
+#include "script/checker.h"
 #include "shell/help_viewer.h"
 #include "shell/shell_rows.h"
 
@@ -51,6 +52,7 @@ Shell::Shell(Console& con, Dos& dos, ShellOptions options)
       commands_(std::make_unique<Commands>(commandContext())),
       restarter_(RestartProgram) {
   editor_->AttachHistory(&history_);
+  checker_ = std::make_unique<script::Checker>(dos_);
   con_.SetIdleTask([this](int64_t nowMs) { return JournalIdle(nowMs); });
   picker_->SetPreview(
       [this](const std::string& path, std::string& why) { return PreviewPicked(path, why); });
@@ -85,6 +87,7 @@ void Shell::DrawTitleLines() {
     con_.PrintAt(Fit(state_.statusMessage, Screen::kColumns), kStatusRow, 1, kMessageAttr);
     state_.statusMessage.clear();
   }
+  messageOnRow25_ = message;
   d.valid = !message && screen.Contains(kStatusRow, 1);
   if (!d.valid) return;
   d.screenRows = screen.rows();
@@ -95,6 +98,7 @@ void Shell::DrawTitleLines() {
 
 void Shell::ShowStatusMessage(const std::string& msg) {
   state_.statusMessage = msg;
+  messageOnRow25_ = true;
   con_.PrintAt(Fit(msg, Screen::kColumns), kStatusRow, 1, kMessageAttr);
 }
 

@@ -32,6 +32,9 @@ namespace tessaly {
 
 class Dos;
 class Commands;
+namespace script {
+class Checker;
+}
 
 // What the shell takes from the command line.
 struct ShellOptions {
@@ -238,6 +241,24 @@ class Shell {
   bool PreviewPicked(const std::string& path, std::string& why);
   // Pixel Locate's F3 on the picture of DOS path `picture` ("" none); see Preview::LocatePixel.
   bool LocatePixel(const std::string& picture, int& x, int& y);
+
+  // ---- The checker in the editor (shell_check.cpp) ----
+  // Before each editor call: the findings brought up to date with the script (every line, and
+  // every file looked at again, when full), the marks beside the window's lines and row 25
+  // naming the finding under the cursor.
+  void FollowFindings(bool full);
+  // F11 / Shift+F11: the cursor to the next / previous finding, wrapping; F12 on a jump: to its
+  // label. Row 25 says when there is nowhere to go.
+  void GoToFinding(bool forward);
+  void GoToLabel();
+  // F10 with errors in the script asks first. True: run anyway; false: cancelled, the cursor
+  // on the first error.
+  bool ConfirmRunWithErrors();
+  void MoveCursorTo(int line, int column);
+  std::unique_ptr<script::Checker> checker_;
+  std::string findingShown_;     // the text row 25 shows for a finding, "" none
+  bool messageOnRow25_ = false;  // a status message stands on row 25 until it is drawn anew
+  std::vector<int> checkMarked_;
 
   Console& con_;
   Dos& dos_;

@@ -21,6 +21,9 @@ void Shell::MainLoop() {
     return;
   }
   for (;;) {
+    // After a command (the editor is to set up again) every line and file is looked at again;
+    // after a key only the lines it changed.
+    FollowFindings(s.ActionCode != kEditorStep);
     editor_->RunEditor(s.ScriptLines, s.ExitKey, s.ActionCode, s.EditorState);
     if (!s.ExitKey.empty()) NoteKeyForJournal(s.ExitKey);
     if (std::string note = editor_->TakeNote(); !note.empty()) ShowStatusMessage(note);
@@ -67,7 +70,10 @@ void Shell::MainLoop() {
 void Shell::HandleExtendedKey() {
   ShellState& s = state_;
   if (s.ExitKey == ExtKey(scan::F2)) F2Handler();
-  if (s.ExitKey == ExtKey(scan::F10)) F10Handler();
+  if (s.ExitKey == ExtKey(scan::F10) && ConfirmRunWithErrors()) F10Handler();
+  if (s.ExitKey == ExtKey(scan::F11)) GoToFinding(true);
+  if (s.ExitKey == ExtKey(scan::ShiftF11)) GoToFinding(false);
+  if (s.ExitKey == ExtKey(scan::F12)) GoToLabel();
   const CommandRow* hot = s.ExitKey.size() == 2 && s.ExitKey[0] == '\0'
                               ? FindHotKey(static_cast<unsigned char>(s.ExitKey[1]))
                               : nullptr;

@@ -27,7 +27,7 @@ std::string Position(int line, int column) {
 
 std::string Lines(int n) {
   std::string text;
-  for (int i = 1; i <= n; ++i) text += "LINE " + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= n; ++i) text += "Delay " + std::to_string(i) + "\r\n";
   return text;
 }
 
@@ -205,11 +205,11 @@ TEST_F(DosPlayerJourney, EachFailureIsToldOnRow25WithTheScriptSavedAndTheEditorS
     ASSERT_TRUE(WaitEditorAt(t, 1)) << t.Capture();
     t.Keys("Down");
     t.Literal("X");
-    ASSERT_TRUE(t.WaitWindow(5, "XINE 2")) << t.Capture();
+    ASSERT_TRUE(t.WaitWindow(5, "Xelay 2")) << t.Capture();
     t.Keys("F10");
     ASSERT_TRUE(t.WaitFor(c.message)) << t.Capture();
     EXPECT_FALSE(fs::exists(tree_.shows() / "A_TEMP.$$$"));
-    EXPECT_NE(ReadFile(tree_.shows() / "SHOW1.SPT").find("\r\nXINE 2\r\n"), std::string::npos);
+    EXPECT_NE(ReadFile(tree_.shows() / "SHOW1.SPT").find("\r\nXelay 2\r\n"), std::string::npos);
     // Still editing, from the same line.
     t.Keys("Down Home");
     EXPECT_TRUE(WaitEditorAt(t, 3)) << t.Capture();

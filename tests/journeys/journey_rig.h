@@ -38,7 +38,9 @@ using tessaly::testing::WriteFile;
 inline std::string WindowText(const std::string& screen, int r) {
   std::string row = Row(screen, r);
   const std::string frame = "\xE2\x94\x82";  // │
-  if (row.compare(0, frame.size(), frame) != 0) return "<no window row: " + row + ">";
+  const std::string mark = "\xE2\x96\xBA";   // ► in its place: the checker's mark of the line
+  if (row.compare(0, frame.size(), frame) != 0 && row.compare(0, mark.size(), mark) != 0)
+    return "<no window row: " + row + ">";
   row = row.substr(frame.size());
   // The scroll bar is the last glyph: drop it with its continuation bytes.
   size_t last = row.size();

@@ -25,8 +25,9 @@ TEST_P(LocaleJourney, FramesGoThroughTheLineDrawingSetInTheCLocale) {
   ASSERT_TRUE(t.WaitFor("REM cafe Uber")) << t.Capture();
   const std::string screen = t.Capture(true);
   // tmux keeps the cells drawn in the line-drawing set with the shift characters around them:
-  // the window's left frame is the set's vertical line.
-  EXPECT_NE(screen.find("\x0Ex\x0FREM cafe Uber"), std::string::npos) << screen;
+  // the window's left frame is the set's vertical line (beside the line the checker does not
+  // mark; the first, an unknown command, has its mark there).
+  EXPECT_NE(screen.find("\x0Ex\x0FSHOW @ 1,1 PIC1.PCX 1"), std::string::npos) << screen;
   for (unsigned char c : screen) ASSERT_LT(c, 0x80) << "a byte above ASCII on the screen";
 }
 

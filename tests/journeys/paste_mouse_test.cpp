@@ -75,6 +75,11 @@ TEST(PasteInTmux, CtrlVPastesTheLineCtrlYTook) {
   ASSERT_TRUE(t.WaitFor("LAST LOAD PAL1.PCX")) << t.Capture();
 }
 
+// A window row that begins with text: after the frame, or after the checker's mark in its place.
+bool StartsWindowRow(const std::string& row, const std::string& text) {
+  return row.rfind("\u2502" + text, 0) == 0 || row.rfind("\u25BA" + text, 0) == 0;
+}
+
 TEST(MouseInTmux, WheelClicksAndAMenuTitle) {
   TESSALY_NEED(HaveTmux(), "tmux is not installed");
   Dir d;
@@ -88,7 +93,7 @@ TEST(MouseInTmux, WheelClicksAndAMenuTitle) {
   ASSERT_TRUE(t.WaitFor("LINE 20")) << t.Capture();
   // Two steps of the wheel down: six lines.
   t.Literal("\x1B[<65;40;10M\x1B[<65;40;10M");
-  ASSERT_TRUE(Eventually([&] { return Row(t.Capture(), 4).rfind("\u2502LINE 7 ", 0) == 0; }))
+  ASSERT_TRUE(Eventually([&] { return StartsWindowRow(Row(t.Capture(), 4), "LINE 7 "); }))
       << t.Capture();
   // A click on row 10, column 9: line 13, column 8; what is typed goes there.
   t.Literal("\x1B[<0;9;10M\x1B[<0;9;10m");
@@ -96,7 +101,7 @@ TEST(MouseInTmux, WheelClicksAndAMenuTitle) {
   ASSERT_TRUE(t.WaitFor("LINE 13X")) << t.Capture();
   // The down arrow of the scroll bar: one line more.
   t.Literal("\x1B[<0;80;23M\x1B[<0;80;23m");
-  ASSERT_TRUE(Eventually([&] { return Row(t.Capture(), 4).rfind("\u2502LINE 8 ", 0) == 0; }))
+  ASSERT_TRUE(Eventually([&] { return StartsWindowRow(Row(t.Capture(), 4), "LINE 8 "); }))
       << t.Capture();
   // A click on "F3-File" opens the File menu.
   const std::string bar = Row(t.Capture(), 2);

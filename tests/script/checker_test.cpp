@@ -200,7 +200,9 @@ TEST(Checker, NextFindingWrapsRoundBothWays) {
 }
 
 // Random edits of a script of labels, jumps, lists and files: after each, the findings kept up
-// to date line by line are those of a check from scratch.
+// to date line by line are those of a check from scratch. Once as a list that grows and
+// shrinks, once as the editor keeps a script (a fixed length, empty lines at the end, an
+// insertion pushing the lines below down, an edit in place reported by its line alone).
 TEST(Checker, UpdatesAfterEditsAgreeWithACheckFromScratch) {
   Show show;
   const char* pieces[] = {
@@ -221,27 +223,43 @@ TEST(Checker, UpdatesAfterEditsAgreeWithACheckFromScratch) {
       "Sparkle",
       "CLR 99,1,0,0,639,479",
   };
-  std::mt19937 random(27);
-  auto pick = [&] { return std::string(pieces[random() % std::size(pieces)]); };
-  StringArray lines{""};
-  for (int i = 0; i < 30; ++i) lines.push_back(pick());
-  Checker incremental(show.dos);
-  incremental.Update(lines);
-  for (int step = 0; step < 400; ++step) {
-    const size_t at = 1 + random() % (lines.size() - 1);
-    switch (random() % 4) {
-      case 0: lines.insert(lines.begin() + at, pick()); break;
-      case 1:
-        if (lines.size() > 2) lines.erase(lines.begin() + at);
-        break;
-      default: lines[at] = pick(); break;
-    }
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed length" : "growing");
+    std::mt19937 random(27);
+    auto pick = [&] { return std::string(pieces[random() % std::size(pieces)]); };
+    StringArray lines{""};
+    for (int i = 0; i < 30; ++i) lines.push_back(pick());
+    if (fixed) lines.resize(60);
+    Checker incremental(show.dos);
     incremental.Update(lines);
-    Checker fresh(show.dos);
-    fresh.Check(lines);
-    ASSERT_EQ(Describe(incremental.Findings()), Describe(fresh.Findings())) << "step " << step;
-    ASSERT_EQ(incremental.ErrorCount(), fresh.ErrorCount());
-    ASSERT_EQ(incremental.WarningCount(), fresh.WarningCount());
+    for (int step = 0; step < 400; ++step) {
+      const size_t at = 1 + random() % (fixed ? 40 : lines.size() - 1);
+      switch (random() % 4) {
+        case 0:
+          lines.insert(lines.begin() + at, pick());
+          if (fixed) lines.pop_back();
+          incremental.Update(lines);
+          break;
+        case 1:
+          if (lines.size() > 2) lines.erase(lines.begin() + at);
+          if (fixed) lines.emplace_back();
+          incremental.Update(lines);
+          break;
+        default:
+          lines[at] = pick();
+          if (fixed) {
+            incremental.Update(lines, {static_cast<int>(at), 1, static_cast<int>(at)});
+          } else {
+            incremental.Update(lines);
+          }
+          break;
+      }
+      Checker fresh(show.dos);
+      fresh.Check(lines);
+      ASSERT_EQ(Describe(incremental.Findings()), Describe(fresh.Findings())) << "step " << step;
+      ASSERT_EQ(incremental.ErrorCount(), fresh.ErrorCount());
+      ASSERT_EQ(incremental.WarningCount(), fresh.WarningCount());
+    }
   }
 }
 

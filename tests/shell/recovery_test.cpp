@@ -182,12 +182,13 @@ TEST_F(RecoveryTest, OlderRecoveryFilesAreOfferedNewestFirst) {
 }
 
 // The start's question is about the script it opened; Load Script asks about the script it
-// loads, and row 25 names the script in memory.
+// loads, and row 25 names the script in memory (its lines are commands the checker knows, so
+// row 25 names no finding instead).
 TEST_F(RecoveryTest, LoadScriptAsksAboutTheScriptItLoads) {
   tree.Write("SHOWS/SHOW1.SPT.SAV", "lost\r\n");
-  tree.Write("SHOWS/OTHER.SPT", "OTHER\r\n");
-  tree.Write("SHOWS/LOST.SPT", "LOST\r\n");
-  tree.Write("SHOWS/LOST.SPT.SAV", "lost too\r\n");
+  tree.Write("SHOWS/OTHER.SPT", "Delay 1\r\n");
+  tree.Write("SHOWS/LOST.SPT", "Delay 2\r\n");
+  tree.Write("SHOWS/LOST.SPT.SAV", "Delay 3\r\n");
   const auto load = [](const char* name, const char* answer) {
     return [name, answer](HeadlessBackend& io) {
       io.Wait(kBoxWait).Key("l").Ext(scan::AltL).Type(name).Key("\r");
@@ -200,11 +201,11 @@ TEST_F(RecoveryTest, LoadScriptAsksAboutTheScriptItLoads) {
     const char* path;
     const char* line1;
   } cases[] = {
-      {"Load", load("OTHER", ""), "C:\\SHOWS\\OTHER.SPT", "OTHER"},
+      {"Load", load("OTHER", ""), "C:\\SHOWS\\OTHER.SPT", "Delay 1"},
       {"Load of a script with a recovery file, Later", load("LOST", "l"), "C:\\SHOWS\\LOST.SPT",
-       "LOST"},
+       "Delay 2"},
       {"Load of a script with a recovery file, Recover", load("LOST", "r"), "C:\\SHOWS\\LOST.SPT",
-       "lost too"},
+       "Delay 3"},
       {"New Script", [](HeadlessBackend& io) { io.Wait(kBoxWait).Key("l").Ext(scan::AltN); },
        "C:\\SHOWS\\WORKING.SPT", ""},
   };

@@ -547,10 +547,10 @@ TEST_F(ShellTest, AltKeysRunTheirMenuCommands) {
 TEST_F(ShellTest, AltNStartsANewScript) {
   WriteFile(Path("SHOW1.SPT"), "OLD\r\n");
   Run& r = Start({"SHOW1"});
-  r.h.io.Ext(scan::AltN).Type("N");
+  r.h.io.Ext(scan::AltN).Type("Stop");  // a command the checker knows: row 25 keeps the path
   StartAndLoop(r);
   EXPECT_EQ(S().ScriptPath, "C:\\SHOWS\\WORKING.SPT");
-  EXPECT_EQ(S().ScriptLines[1], "N");
+  EXPECT_EQ(S().ScriptLines[1], "Stop");
   EXPECT_EQ(Row(25, 1, 20), "C:\\SHOWS\\WORKING.SPT");
 }
 
@@ -594,9 +594,9 @@ TEST_F(ShellTest, FunctionKeysOpenTheirMenusWithTheHintShown) {
 
 TEST_F(ShellTest, EscapeInAMenuRunsNothing) {
   Run& r = Start({"X"});
-  r.h.io.Ext(scan::F3).Key(CharKey(kEscape)).Type("A");
+  r.h.io.Ext(scan::F3).Key(CharKey(kEscape)).Type("Stop");  // a known command: no mark
   StartAndLoop(r);
-  EXPECT_EQ(S().ScriptLines[1], "A");
+  EXPECT_EQ(S().ScriptLines[1], "Stop");
   EXPECT_EQ(Row(1, 64, 78), "F1= Editor Help");  // redrawn after the menu
   EXPECT_EQ(Row(4, 1, 1), "│");                  // the editor's window is back
 }

@@ -188,6 +188,7 @@ TEST(SpecialFilesTest, OwnFilesAreNotWrittenOverOrThroughWhatStandsInTheirPlace)
                                                                   : " on a dangling link"));
       ProgramRun run;
       run.tree.Write("SHOWS/SHOW1.SPT", "SHOW @ 1,2 A.PCX 3\r\n");
+      run.tree.Write("SHOWS/A.PCX");  // the show's picture is there: F10 asks nothing first
       run.tree.Write("victim", "not yours\n");
       const fs::path own = run.shows() / c.file;
       if (stand == Stand::kFifo) {

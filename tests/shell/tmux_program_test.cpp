@@ -33,6 +33,7 @@ TEST(TmuxProgramTest, F10HandsOverAndTheNextStartResumes) {
   const std::string player = root + "/player.sh";
   { std::ofstream(player) << "#!/bin/sh\ncp 'A_TEMP.$$$' handed.txt\necho \"$#\" > args.txt\n"; }
   chmod(player.c_str(), 0755);
+  { std::ofstream(dir + "/PIC1.PCX") << "x"; }  // the show's picture: F10 asks nothing first
 
   // A server of its own for each start of the program.
   tessaly::testing::TmuxSession t("tmux-256color", "program");
@@ -41,13 +42,14 @@ TEST(TmuxProgramTest, F10HandsOverAndTheNextStartResumes) {
   EXPECT_NE(t.Capture().find("C:\\SHOWS\\WORKING.SPT"), std::string::npos) << t.Capture();
   t.Literal("SHOW @ 100,50 PIC1.PCX 14");
   t.Keys("Enter");
-  t.Literal("CLR 1");
-  ASSERT_TRUE(t.WaitFor("CLR 1")) << t.Capture();
+  t.Literal("CLR 1,10,0,0,639,479");
+  ASSERT_TRUE(t.WaitFor("CLR 1,10,0,0,639,479")) << t.Capture();
   t.Keys("F10");
   ASSERT_TRUE(t.WaitDead()) << t.Capture();
   EXPECT_EQ(t.ExitStatus(), "0\n");             // the player's
   EXPECT_EQ(t.Format("#{alternate_on}"), "0");  // the terminal was given back first
-  EXPECT_EQ(ReadFile(dir + "/WORKING.SPT"), "SHOW @ 100,50 PIC1.PCX 14\r\nCLR 1\r\n\r\n");
+  EXPECT_EQ(ReadFile(dir + "/WORKING.SPT"),
+            "SHOW @ 100,50 PIC1.PCX 14\r\nCLR 1,10,0,0,639,479\r\n\r\n");
   EXPECT_EQ(ReadFile(dir + "/args.txt"), "0\n");  // no arguments: not even the script path
   const std::string handed = ReadFile(dir + "/handed.txt");
   EXPECT_EQ(handed.substr(0, 25), "C:\\SHOWS\\WORKING.SPT\r\n 1 ") << handed;
@@ -56,7 +58,7 @@ TEST(TmuxProgramTest, F10HandsOverAndTheNextStartResumes) {
 
   // Start again with no argument: no title screen, the same script, the cursor on line 2.
   t.Start(kBinary, {.dir = dir});
-  ASSERT_TRUE(t.WaitFor("CLR 1")) << t.Capture();
+  ASSERT_TRUE(t.WaitFor("CLR 1,10,0,0,639,479")) << t.Capture();
   EXPECT_NE(t.Capture().find("SHOW @ 100,50 PIC1.PCX 14"), std::string::npos);
   EXPECT_NE(t.Capture().find("C:\\SHOWS\\WORKING.SPT"), std::string::npos) << t.Capture();
   // Line 2 is screen row 5, text column 1 screen column 2.
@@ -65,7 +67,8 @@ TEST(TmuxProgramTest, F10HandsOverAndTheNextStartResumes) {
   t.Keys("M-F1");
   ASSERT_TRUE(t.WaitDead()) << t.Capture();
   EXPECT_EQ(t.ExitStatus(), "0\n");
-  EXPECT_EQ(ReadFile(dir + "/WORKING.SPT"), "SHOW @ 100,50 PIC1.PCX 14\r\nCLR 1\r\n\r\n");
+  EXPECT_EQ(ReadFile(dir + "/WORKING.SPT"),
+            "SHOW @ 100,50 PIC1.PCX 14\r\nCLR 1,10,0,0,639,479\r\n\r\n");
 }
 
 }  // namespace

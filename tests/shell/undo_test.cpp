@@ -200,17 +200,18 @@ TEST(Undo, TheWindowFollowsTheCursorBack) {
   EXPECT_FALSE(ScreenHolds(r.h.screen, "L1 "));
 }
 
-// New Script is undone with the name the script had; Load starts a history of its own.
+// New Script is undone with the name the script had; Load starts a history of its own. (The
+// script is a command the checker knows, so row 25 shows its name, not a finding.)
 TEST(Undo, NewScriptComesBackWithItsNameAndLoadStartsAfresh) {
   LoopRun r;
-  r.Start("A.SPT", "KEEP ME\r\n");
+  r.Start("A.SPT", "Delay 9\r\n");
   r.h.io.Ext(scan::Ins).Type("x").Key("\b");  // changed and changed back: nothing unsaved
   r.Loop();
   r.h.io.Ext(scan::AltN);
   r.Loop();
   EXPECT_EQ(r.S().ScriptPath, "C:\\SHOWS\\WORKING.SPT");
   r.Keys(kUndo);
-  EXPECT_EQ(r.Lines()[1], "KEEP ME");
+  EXPECT_EQ(r.Lines()[1], "Delay 9");
   EXPECT_EQ(r.S().ScriptPath, "C:\\SHOWS\\A.SPT");
   EXPECT_TRUE(ScreenHolds(r.h.screen, "C:\\SHOWS\\A.SPT"));
   r.Keys(kRedo);

@@ -206,6 +206,8 @@ const std::vector<Row>& Table() {
       {"all", "\x1B[21~", "0,68"},
       {"xterm tmux", "\x1B[23~", "0,133"},
       {"xterm tmux", "\x1B[24~", "0,134"},
+      {"xterm tmux", "\x1B[23;2~", "0,135 S"},
+      {"xterm tmux", "\x1B[24;2~", "0,136 S"},
       {"linux", "\x1B[[A", "0,59"},
       {"linux", "\x1B[[B", "0,60"},
       {"linux", "\x1B[[C", "0,61"},
