@@ -496,7 +496,7 @@ TEST_F(ShellTest, RowTwentyFiveAfterAMessageIsAsBeforeToColumn80) {
 TEST_F(ShellTest, ALongPathOnRowTwentyFiveKeepsTheNameAndTheHints) {
   const std::string deep = "A_LONG_DIRECTORY/ANOTHER_LONG_ONE/TESTING";
   ASSERT_EQ(system(("mkdir -p " + Path(deep)).c_str()), 0);
-  WriteFile(Path(deep + "/SHOW1.SPT"), "LINE\r\n");
+  WriteFile(Path(deep + "/SHOW1.SPT"), "Delay 1\r\n");  // no finding: row 25 shows the path
   Run& r = Start({Path(deep + "/SHOW1.SPT")});
   r.h.io.Ext(scan::Right);
   StartAndLoop(r);
