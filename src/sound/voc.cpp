@@ -49,20 +49,41 @@ std::string CodecName(uint32_t codec) {
 
 // Fills in a sound block's form from its codec; false with the reason when it is not played.
 bool SetCodec(VocBlock& b, uint32_t codec, int bits, size_t offset, std::string& why) {
+  using Encoding = VocBlock::Encoding;
   if (codec == 0 && bits == 8) {
-    b.sixteenBit = false;
+    b.encoding = Encoding::kUnsigned8;
   } else if (codec == 4 && bits == 16) {
-    b.sixteenBit = true;
-  } else if (codec == 0 || codec == 4) {
+    b.encoding = Encoding::kSigned16;
+  } else if (codec == 6 && bits == 8) {
+    b.encoding = Encoding::kALaw;
+  } else if (codec == 7 && bits == 8) {
+    b.encoding = Encoding::kMuLaw;
+  } else if (codec == 0 || codec == 4 || codec == 6 || codec == 7) {
     why = "the sound block " + At(offset) + " says " + std::to_string(bits) +
           "-bit samples for its codec";
     return false;
   } else {
     why = "the sound block " + At(offset) + " is " + CodecName(codec) +
-          ", which is not played here (only 8-bit and 16-bit PCM)";
+          ", which is not played here (only PCM, a-law and mu-law)";
     return false;
   }
   return true;
+}
+
+// G.711's expansions of a logarithmic byte to a 16-bit sample.
+int16_t FromALaw(uint8_t byte) {
+  const int a = byte ^ 0x55;
+  const int exponent = (a >> 4) & 7, mantissa = a & 0x0F;
+  const int magnitude =
+      exponent == 0 ? (mantissa << 4) + 8 : ((mantissa << 4) + 0x108) << (exponent - 1);
+  return static_cast<int16_t>((a & 0x80) ? magnitude : -magnitude);
+}
+
+int16_t FromMuLaw(uint8_t byte) {
+  const int u = ~byte & 0xFF;
+  const int exponent = (u >> 4) & 7, mantissa = u & 0x0F;
+  const int magnitude = (((mantissa << 3) + 0x84) << exponent) - 0x84;
+  return static_cast<int16_t>((u & 0x80) ? -magnitude : magnitude);
 }
 
 bool CheckRate(int rate, size_t offset, std::string& why) {
@@ -226,12 +247,15 @@ VocSource::VocSource(VocSound sound) : sound_(std::move(sound)) {}
 
 int16_t VocSource::SampleAt(const VocBlock& b, uint64_t frame, int channel) const {
   const int c = std::min(channel, b.channels - 1);
-  if (b.sixteenBit) {
-    const size_t at = b.offset + (frame * static_cast<uint64_t>(b.channels) + c) * 2;
-    return static_cast<int16_t>(Get16(sound_.bytes, at));
+  const size_t at = b.offset + (frame * static_cast<uint64_t>(b.channels) + c) * b.SampleBytes();
+  const uint8_t byte = static_cast<uint8_t>(sound_.bytes[at]);
+  switch (b.encoding) {
+    case VocBlock::Encoding::kSigned16: return static_cast<int16_t>(Get16(sound_.bytes, at));
+    case VocBlock::Encoding::kALaw: return FromALaw(byte);
+    case VocBlock::Encoding::kMuLaw: return FromMuLaw(byte);
+    case VocBlock::Encoding::kUnsigned8: break;
   }
-  const size_t at = b.offset + frame * static_cast<uint64_t>(b.channels) + c;
-  return static_cast<int16_t>((static_cast<uint8_t>(sound_.bytes[at]) - 128) * 256);
+  return static_cast<int16_t>((byte - 128) * 256);
 }
 
 bool VocSource::NextBlock() {
@@ -278,7 +302,7 @@ SoundSource::Step VocSource::Take(std::string& out, size_t maxBytes, std::string
     const uint64_t inFrames =
         b.kind == VocBlock::Kind::Silence
             ? b.frames
-            : b.length / (static_cast<uint64_t>(b.channels) * (b.sixteenBit ? 2 : 1));
+            : b.length / (static_cast<uint64_t>(b.channels) * b.SampleBytes());
     const uint64_t outFrames = inFrames * static_cast<uint64_t>(f.rate) / b.rate;
     const uint64_t n = std::min<uint64_t>({outFrames - inBlock_, frames, limit - made_});
     for (uint64_t k = 0; k < n; ++k) {

@@ -19,7 +19,14 @@ struct VocBlock {
   // Sound: where its samples are in the file, and their form.
   size_t offset = 0, length = 0;
   int rate = 0, channels = 1;
-  bool sixteenBit = false;  // signed 16-bit samples; otherwise unsigned 8-bit
+  enum class Encoding {
+    kUnsigned8,  // 8-bit PCM, 128 the middle
+    kSigned16,   // 16-bit PCM, little-endian
+    kALaw,       // 8-bit logarithmic (G.711 A-law)
+    kMuLaw,      // 8-bit logarithmic (G.711 mu-law)
+  };
+  Encoding encoding = Encoding::kUnsigned8;
+  int SampleBytes() const { return encoding == Encoding::kSigned16 ? 2 : 1; }
   // Silence: how many frames at rate.
   uint32_t frames = 0;
   // RepeatStart: how many more times the blocks up to its RepeatEnd play (kEndless: until
@@ -36,7 +43,7 @@ struct VocSound {
 
 // Reads a VOC file's blocks. False with the reason (naming the block and its offset) for what
 // is not a VOC file, is cut short, says what cannot be, or holds a kind of data that is not
-// played (ADPCM, a-law, mu-law: no library here decodes Creative's forms).
+// played (Creative's ADPCM forms: no library here decodes them).
 bool ParseVoc(std::string bytes, VocSound& sound, std::string& why);
 
 // The samples of a parsed VOC file, blocks of other rates or channel counts converted to the

@@ -185,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"AdpcmExtended",
                    VocMaker().Block(8, std::string("\x00\xD0\x02\x00", 4)).Sound(8000, kA).bytes(),
                    "2.6-bit ADPCM"},
-        RefuseCase{"ALaw", VocMaker().NewSound(8000, 8, 1, 6, kA).bytes(), "a-law"},
+        RefuseCase{"ALawOf16Bits", VocMaker().NewSound(8000, 16, 1, 6, kA).bytes(),
+                   "16-bit samples"},
+        RefuseCase{"Adpcm16", VocMaker().NewSound(8000, 4, 1, 0x200, kA).bytes(), "16-bit ADPCM"},
         RefuseCase{"BitsAgainstCodec", VocMaker().NewSound(8000, 8, 1, 4, kA).bytes(),
                    "8-bit samples"},
         RefuseCase{"ThreeChannels", VocMaker().NewSound(8000, 8, 3, 0, kA).bytes(), "3 channels"},
@@ -236,6 +238,9 @@ TEST(VocAgainstSndfile, OneBlockFilesDecodeAlike) {
       VocMaker().Extended(11025, 2).Sound(8000, kA).End().bytes(),
       VocMaker().NewSound(22050, 8, 1, 0, kA).End().bytes(),
       VocMaker().NewSound(22050, 16, 1, 4, kW).End().bytes(),
+      // Every byte value of the logarithmic forms.
+      VocMaker().NewSound(8000, 8, 1, 6, Ramp8(256, 0, 1)).End().bytes(),
+      VocMaker().NewSound(8000, 8, 2, 7, Ramp8(256, 0, 1)).End().bytes(),
   };
   for (const std::string& file : files) {
     int rate = 0, channels = 0;
