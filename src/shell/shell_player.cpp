@@ -39,8 +39,9 @@ std::string DosboxLogPath() {
   return dir.empty() ? "" : dir + "/dosbox.log";
 }
 
-// The last lines with text of the log at path, the last one first in the sense of reading order
-// kept: as many as fit in room characters, joined by " / "; control characters become blanks.
+// The last lines with text of the log at path, in their order, as many as fit in room
+// characters (the last one cut to fit), joined by " / ". Colour sequences are left out and
+// other control characters become blanks.
 std::string LastLogLines(const std::string& path, size_t room) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return "";
@@ -58,10 +59,17 @@ std::string LastLogLines(const std::string& path, size_t room) {
   while (end > 0) {
     const size_t start = tail.rfind('\n', end - 1);
     const size_t first = start == std::string::npos ? 0 : start + 1;
-    std::string line = tail.substr(first, end - first);
+    std::string line;
+    for (size_t i = first; i < end; ++i) {
+      const unsigned char c = static_cast<unsigned char>(tail[i]);
+      if (c == 27 && i + 1 < end && tail[i + 1] == '[') {
+        i += 2;
+        while (i < end && (tail[i] < 0x40 || tail[i] > 0x7E)) ++i;
+        continue;
+      }
+      line += c < 32 || c == 127 ? ' ' : static_cast<char>(c);
+    }
     end = start == std::string::npos ? 0 : start;
-    for (char& c : line)
-      if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
     const size_t a = line.find_first_not_of(' ');
     if (a == std::string::npos) continue;
     line = line.substr(a, line.find_last_not_of(' ') - a + 1);

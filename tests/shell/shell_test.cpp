@@ -1342,7 +1342,7 @@ TEST_F(DosPlayerTest, DosboxOutputGoesToTheLogAndAFailureNamesItsLastLines) {
        "ALSA:Can't subscribe to MIDI port (65:0) nor (17:0)\n\n",
        "DOSBox failed (exit status 1): ALSA:Can't subscribe to MIDI port (65:0) nor (17:"},
       {"two short lines", 2 << 8, "Exit to error: \x1B[1mSDL\x1B[0m\r\nno audio\n",
-       "DOSBox failed (exit status 2): Exit to error:  [1mSDL [0m / no audio"},
+       "DOSBox failed (exit status 2): Exit to error: SDL / no audio"},
       {"a signal", SIGSEGV, "Segfault\n", "DOSBox was ended by signal 11: Segfault"},
   };
   const std::string log = root_ + "/state/tessaly/dosbox.log";
