@@ -143,7 +143,11 @@ std::string Shell::RecoveryFileFor(const std::string& scriptPath) {
 
 std::string Shell::WriteRecoveryFile(std::string* error) {
   ShellState& s = state_;
-  if (!ScriptChanged() || s.ScriptPath.empty()) return "";
+  if (!ScriptChanged()) {
+    DropJournal();  // one left from changes undone since it was written
+    return "";
+  }
+  if (s.ScriptPath.empty()) return "";
   const std::string host = HostPath(s.ScriptPath);
   const std::string beside = HostPath(s.ScriptPath + kJournalSuffix);
   Journal* journal = host.empty() || beside.empty() ? nullptr : ScriptJournal();

@@ -60,6 +60,11 @@ TEST_F(RecoveryTest, UnchangedScriptNeedsNoRecoveryFile) {
   EXPECT_EQ(shell->WriteRecoveryFile(&error), "");
   EXPECT_EQ(error, "");
   EXPECT_FALSE(tree.Exists("SHOWS/SHOW1.SPT.SAV"));
+  // Changed, journaled, then undone back to the file: the journal goes too.
+  Start([](HeadlessBackend& io) { io.Type("X").WaitMs(Shell::kJournalDelayMs + 20).Key("\x1a"); });
+  ASSERT_TRUE(tree.Exists("SHOWS/SHOW1.SPT.SAV"));
+  EXPECT_EQ(shell->WriteRecoveryFile(&error), "");
+  EXPECT_FALSE(tree.Exists("SHOWS/SHOW1.SPT.SAV"));
 }
 
 TEST_F(RecoveryTest, ChangedScriptIsWrittenBesideItAndTheScriptIsUntouched) {
