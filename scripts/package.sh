@@ -30,6 +30,8 @@ for lib in $(objdump -p "$build_dir/tessaly" | awk '/NEEDED/ {print $2}'); do
   [ -z "$pkg" ] || grep -q "$pkg" <<<"$depends" || fail "Depends lacks $pkg ($lib): $depends"
 done
 grep -q 'libc6 (>=' <<<"$depends" || fail "Depends lacks a computed libc6: $depends"
+# libchafa is loaded only when a picture is first shown, so the package names it itself.
+grep -q 'libchafa0' <<<"$depends" || fail "Depends lacks libchafa0: $depends"
 [ "$(field Suggests)" = dosbox ] || fail "Suggests is '$(field Suggests)', not dosbox"
 
 scratch=$(mktemp -d)

@@ -1,6 +1,7 @@
 #include "pictures/render.h"
 
 #include <chafa.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -36,7 +37,69 @@ ChafaCanvasMode CanvasMode(int colours) {
   return CHAFA_CANVAS_MODE_INDEXED_8;
 }
 
+// libchafa (and the GLib it needs) is loaded when the first picture is made, not at the start,
+// so that starting the program does not pay for loading it.
+// clang-format off
+#define TESSALY_CHAFA_CALLS(X) \
+  X(chafa_canvas_config_new) \
+  X(chafa_canvas_config_set_geometry) \
+  X(chafa_canvas_config_set_pixel_mode) \
+  X(chafa_canvas_config_set_canvas_mode) \
+  X(chafa_canvas_config_set_symbol_map) \
+  X(chafa_canvas_config_set_work_factor) \
+  X(chafa_canvas_config_set_cell_geometry) \
+  X(chafa_canvas_config_unref) \
+  X(chafa_symbol_map_new) \
+  X(chafa_symbol_map_add_by_tags) \
+  X(chafa_symbol_map_unref) \
+  X(chafa_canvas_new) \
+  X(chafa_canvas_draw_all_pixels) \
+  X(chafa_canvas_get_char_at) \
+  X(chafa_canvas_get_colors_at) \
+  X(chafa_canvas_get_raw_colors_at) \
+  X(chafa_canvas_print) \
+  X(chafa_canvas_unref) \
+  X(chafa_term_db_get_default) \
+  X(chafa_term_db_get_fallback_info) \
+  X(chafa_term_info_unref) \
+  X(g_string_free)
+// clang-format on
+
+struct Chafa {
+#define TESSALY_CHAFA_POINTER(name) decltype(&::name) name = nullptr;
+  TESSALY_CHAFA_CALLS(TESSALY_CHAFA_POINTER)
+#undef TESSALY_CHAFA_POINTER
+  std::string error;  // why it could not be had; "" when it is here
+};
+
+Chafa LoadChafa() {
+  Chafa c;
+  void* lib = dlopen("libchafa.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    const char* e = dlerror();
+    c.error = std::string("pictures need libchafa (") + (e ? e : "libchafa.so.0 not found") + ")";
+    return c;
+  }
+  // The library stays loaded for the rest of the run.
+#define TESSALY_CHAFA_LOOKUP(name)                                \
+  c.name = reinterpret_cast<decltype(c.name)>(dlsym(lib, #name)); \
+  if (!c.name && c.error.empty()) c.error = "pictures need libchafa 1.8 or later (no " #name ")";
+  TESSALY_CHAFA_CALLS(TESSALY_CHAFA_LOOKUP)
+#undef TESSALY_CHAFA_LOOKUP
+  return c;
+}
+
+const Chafa& TheChafa() {
+  static const Chafa chafa = LoadChafa();
+  return chafa;
+}
+
 }  // namespace
+
+bool PicturesAvailable(std::string& why) {
+  why = TheChafa().error;
+  return why.empty();
+}
 
 Picture PlayerScreen(const Picture& pic, int x, int y) {
   Picture screen;
@@ -156,50 +219,52 @@ GraphicsOverlay RenderPicture(const Picture& screen, const GraphicsAbility& abil
   o.left = place.left;
   o.rows = place.rows;
   o.cols = place.cols;
+  const Chafa& api = TheChafa();
+  if (!api.error.empty()) return o;
   int w = 0, h = 0;
   DevicePixels(ability, place, w, h);
   const Picture px = ScalePicture(screen, w, h, cross);
 
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, place.cols, place.rows);
+  ChafaCanvasConfig* config = api.chafa_canvas_config_new();
+  api.chafa_canvas_config_set_geometry(config, place.cols, place.rows);
   ChafaSymbolMap* symbols = nullptr;
   if (ability.kind == GraphicsKind::kBlocks) {
-    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-    chafa_canvas_config_set_canvas_mode(config, CanvasMode(ability.colours));
-    symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(
+    api.chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+    api.chafa_canvas_config_set_canvas_mode(config, CanvasMode(ability.colours));
+    symbols = api.chafa_symbol_map_new();
+    api.chafa_symbol_map_add_by_tags(
         symbols, ability.halfBlocks ? CHAFA_SYMBOL_TAG_VHALF : CHAFA_SYMBOL_TAG_SPACE);
-    chafa_canvas_config_set_symbol_map(config, symbols);
+    api.chafa_canvas_config_set_symbol_map(config, symbols);
     // The pixels are already one a half cell: nothing to gain from searching shapes.
-    chafa_canvas_config_set_work_factor(config, 0.1f);
+    api.chafa_canvas_config_set_work_factor(config, 0.1f);
   } else {
     int cw = 0, ch = 0;
     CellSize(ability, cw, ch);
-    chafa_canvas_config_set_cell_geometry(config, cw, ch);
-    chafa_canvas_config_set_pixel_mode(config, ability.kind == GraphicsKind::kSixel
-                                                   ? CHAFA_PIXEL_MODE_SIXELS
-                                                   : CHAFA_PIXEL_MODE_KITTY);
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    api.chafa_canvas_config_set_cell_geometry(config, cw, ch);
+    api.chafa_canvas_config_set_pixel_mode(config, ability.kind == GraphicsKind::kSixel
+                                                       ? CHAFA_PIXEL_MODE_SIXELS
+                                                       : CHAFA_PIXEL_MODE_KITTY);
+    api.chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
   }
-  ChafaCanvas* canvas = chafa_canvas_new(config);
+  ChafaCanvas* canvas = api.chafa_canvas_new(config);
   // Four bytes a pixel: chafa reads three-byte rows of an odd width askew.
   std::vector<uint8_t> rgba(static_cast<size_t>(px.width) * px.height * 4, 255);
   for (size_t i = 0, n = static_cast<size_t>(px.width) * px.height; i < n; ++i)
     std::memcpy(&rgba[i * 4], &px.rgb[i * 3], 3);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), px.width,
-                               px.height, px.width * 4);
+  api.chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), px.width,
+                                   px.height, px.width * 4);
   if (ability.kind == GraphicsKind::kBlocks) {
     o.cells.resize(static_cast<size_t>(place.rows) * place.cols);
     for (int r = 0; r < place.rows; ++r) {
       for (int c = 0; c < place.cols; ++c) {
         GraphicsOverlay::Cell& cell = o.cells[static_cast<size_t>(r) * place.cols + c];
-        const gunichar g = chafa_canvas_get_char_at(canvas, c, r);
+        const gunichar g = api.chafa_canvas_get_char_at(canvas, c, r);
         gint fg = 0, bg = 0;
         // Packed RGB for direct colour; the palette index in the indexed modes.
         if (ability.colours >= (1 << 24)) {
-          chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
+          api.chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
         } else {
-          chafa_canvas_get_raw_colors_at(canvas, c, r, &fg, &bg);
+          api.chafa_canvas_get_raw_colors_at(canvas, c, r, &fg, &bg);
         }
         cell.glyph = ability.halfBlocks && g != 0 ? static_cast<char32_t>(g) : U' ';
         cell.fg = static_cast<uint32_t>(std::max(fg, 0));
@@ -207,15 +272,15 @@ GraphicsOverlay RenderPicture(const Picture& screen, const GraphicsAbility& abil
       }
     }
   } else {
-    ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-    GString* bytes = chafa_canvas_print(canvas, info);
+    ChafaTermInfo* info = api.chafa_term_db_get_fallback_info(api.chafa_term_db_get_default());
+    GString* bytes = api.chafa_canvas_print(canvas, info);
     o.image.assign(bytes->str, bytes->len);
-    g_string_free(bytes, TRUE);
-    chafa_term_info_unref(info);
+    api.g_string_free(bytes, TRUE);
+    api.chafa_term_info_unref(info);
   }
-  chafa_canvas_unref(canvas);
-  if (symbols) chafa_symbol_map_unref(symbols);
-  chafa_canvas_config_unref(config);
+  api.chafa_canvas_unref(canvas);
+  if (symbols) api.chafa_symbol_map_unref(symbols);
+  api.chafa_canvas_config_unref(config);
   return o;
 }
 

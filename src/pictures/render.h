@@ -3,6 +3,8 @@
 // screen's 4:3 shape, drawn through libchafa as sixels, the kitty protocol or coloured half
 // blocks, with a cross over a pixel where one is asked for.
 #pragma once
+#include <string>
+
 #include "console/backend.h"
 #include "pictures/picture.h"
 
@@ -31,6 +33,10 @@ struct Cross {
   bool shown = false;
   int x = 0, y = 0;
 };
+
+// Whether pictures can be made here: libchafa is loaded the first time it is needed; false with
+// the reason in why when it cannot be.
+bool PicturesAvailable(std::string& why);
 
 // The overlay that shows screen (the player's, 640 x 480) at place, for what the terminal can
 // do.

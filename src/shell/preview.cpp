@@ -142,6 +142,7 @@ bool Preview::ShowPicture(const std::string& hostPath, const std::string& shownN
     why = shownName + ": " + reason;
     return false;
   }
+  if (!PicturesAvailable(why)) return false;
   const Picture screen = PlayerScreen(pic, place.given ? place.x : 0, place.given ? place.y : 0);
   ForgetPresses(con_);
   Showing showing(con_);
@@ -170,6 +171,7 @@ bool Preview::LocatePixel(const std::string& hostPath, const std::string& shownN
       return false;
     }
   }
+  if (!PicturesAvailable(why)) return false;
   const Picture screen = PlayerScreen(pic);
   ForgetPresses(con_);
   Showing showing(con_);

@@ -305,10 +305,12 @@ const std::vector<Row>& Table() {
       {"unknown", "\x1B[99~", "drop"},
       {"unknown", "\x1B[16~", "drop"},
       {"unknown", "\x1B[2;2;2;2~", "drop"},
-      {"unknown", "\x1B[?1;2c", "drop"},  // a device-attributes reply
-      {"unknown", "\x1B[I", "drop"},      // focus in
-      {"unknown", "\x1B[200~", "drop"},   // bracketed paste marks
-      {"unknown", "\x1B[3 q", "drop"},    // an intermediate byte
+      {"unknown", "\x1B[?1;2c", "drop"},      // a device-attributes reply
+      {"unknown", "\x1B[?62;4;22c", "drop"},  // one with sixel graphics
+      {"unknown", "\x1B[6;20;10t", "drop"},   // a cell-size reply (CSI 16 t)
+      {"unknown", "\x1B[I", "drop"},          // focus in
+      {"unknown", "\x1B[200~", "drop"},       // bracketed paste marks
+      {"unknown", "\x1B[3 q", "drop"},        // an intermediate byte
       {"unknown", "\x1B[1;2$X", "drop"},
       {"unknown", "\x1B[2;5Y", "drop"},
       {"unknown", "\x1B[1;2", "drop"},  // cut short
