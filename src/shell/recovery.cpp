@@ -78,7 +78,8 @@ void Shell::NoteKeyForJournal(const std::string& key) {
 }
 
 int Shell::JournalIdle(int64_t nowMs) {
-  if (!options_.journal) return InputSource::kForever;
+  // Before a script is open (the title screen) there is nothing to keep.
+  if (!options_.journal || state_.ScriptPath.empty()) return InputSource::kForever;
   // Another program takes the terminal (the DOS shell, DOSBox, the player): whatever is not in
   // the journal yet goes there now.
   const bool atOnce = nowMs == Console::kIdleTaskNow;
