@@ -863,7 +863,7 @@ void Console::Flush() {
 }
 
 void Console::Suspend() {
-  if (idleTask_) idleTask_(kIdleTaskNow);
+  FinishIdleWork();
   Flush();
   display_.Suspend();
 }

@@ -195,6 +195,11 @@ class Console {
   // program may wait on that program for long.
   static constexpr int64_t kIdleTaskNow = -1;
   void SetIdleTask(std::function<int(int64_t nowMs)> task) { idleTask_ = std::move(task); }
+  // Does what the idle task has waiting at once, as before Suspend: for a wait on another
+  // program that may be long and reads no input meanwhile (a sound playing).
+  void FinishIdleWork() {
+    if (idleTask_) idleTask_(kIdleTaskNow);
+  }
   // Milliseconds since local midnight, the clock of TickCount.
   int64_t NowMs() { return input_.NowMs(); }
 

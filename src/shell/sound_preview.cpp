@@ -132,6 +132,8 @@ bool SoundPreview::Play(const std::string& hostPath, const std::string& shownNam
 
   const std::vector<std::string> command =
       SplitCommandLine(command_.empty() ? std::string(kDefaultSoundCommand) : command_);
+  // A song may play for minutes with no idle wait: the journal is brought up to date first.
+  con_.FinishIdleWork();
   std::vector<uint16_t> saved;
   con_.SaveRect(kStatusRow, 1, kStatusRow, Screen::kColumns, saved);
   con_.PrintAt(Fit(" Playing " + shownName + "  -  any key stops it", Screen::kColumns), kStatusRow,

@@ -61,6 +61,24 @@ TEST(SoundCtrlO, TheKeyThatStopsTheSoundIsTypedAsUsual) {
   EXPECT_EQ(t.Cursor(), atEnd);
 }
 
+TEST(SoundCtrlO, AChangeNotYetJournaledIsOnDiskBeforeTheSoundPlays) {
+  SoundLoop t;
+  t.tree.Write("SHOWS/BEEP.VOC", VocMaker().Sound(8000, Ramp8(3000)).End().bytes());
+  t.Start("P.SPT", "SBPlay BEEP.VOC\r\nREM\r\n");
+  const std::string journal = t.tree.Path("SHOWS/P.SPT.SAV");
+  // A key typed on the next line, and Ctrl-O at once back on the first: no idle wait came
+  // between them to write the journal.
+  bool journaledWhilePlaying = false;
+  t.h.io.OnPresent([&](const Screen& s) {
+    if (ScreenText(s, 25).find("Playing") != std::string::npos)
+      journaledWhilePlaying = t.Lines()[2] != "REM" &&
+                              ReadFile(journal).find(t.Lines()[2] + "\r\n") != std::string::npos;
+  });
+  t.h.io.Ext(scan::Down).Key("x").Ext(scan::Up).Key(kCtrlO);
+  t.Loop();
+  EXPECT_TRUE(journaledWhilePlaying);
+}
+
 TEST(SoundCtrlO, AMissingSoundCommandSaysHowToChooseOne) {
   SoundLoop t;
   t.options.sound = t.tree.Path("no-such-player -q");
