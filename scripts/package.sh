@@ -32,7 +32,7 @@ done
 grep -q 'libc6 (>=' <<<"$depends" || fail "Depends lacks a computed libc6: $depends"
 # libchafa is loaded only when a picture is first shown, so the package names it itself.
 grep -q 'libchafa0' <<<"$depends" || fail "Depends lacks libchafa0: $depends"
-[ "$(field Suggests)" = dosbox ] || fail "Suggests is '$(field Suggests)', not dosbox"
+[ "$(field Suggests)" = "dosbox, alsa-utils" ] || fail "Suggests is '$(field Suggests)', not dosbox, alsa-utils"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
