@@ -60,7 +60,9 @@ def main():
     ap.add_argument("--term", default="xterm-256color")
     ap.add_argument("--sleep", action="store_true", help="wait for output in select()")
     ap.add_argument("--json")
+    ap.add_argument("--clean", action="store_true", help="a script without findings")
     a = ap.parse_args()
+    pty_bench.CLEAN = a.clean
     driver, *cpus = (int(x) for x in a.cpus.split(","))
     os.sched_setaffinity(0, {driver})
     pty_bench.SPIN = not a.sleep

@@ -42,15 +42,25 @@ KEYS = {
 }
 
 
+# --clean: a script in which the checker finds nothing (the same shape and lengths: text as
+# Print @ lines, pictures that exist), so that what the marks and row 25 cost shows apart.
+CLEAN = False
+
+
 def make_script(path):
     lines = []
     # Line 1 is long, so Right scrolls the view sideways.
-    lines.append("REM " + " ".join(f"WORD{i:03d}" for i in range(30)))
+    head = "Print @ 1,1 \"" if CLEAN else "REM "
+    lines.append(head + " ".join(f"WORD{i:03d}" for i in range(30)))
     for i in range(2, 2001):
         if i % 7 == 0:
             lines.append("")
         elif i % 5 == 0:
             lines.append(f"SHOW @ {i % 640},{i % 480} PIC{i}.PCX {i % 40}")
+            if CLEAN:
+                open(os.path.join(os.path.dirname(path), f"PIC{i}.PCX"), "wb").close()
+        elif CLEAN:
+            lines.append(f"Print @ 1,{i % 480} \"{i} The quick brown fox jumps over the lazy dog.")
         else:
             lines.append(f"TEXT {i} The quick brown fox jumps over the lazy dog.")
     with open(path, "wb") as f:
@@ -228,10 +238,13 @@ def main():
     ap.add_argument("--term", default="xterm-256color")
     ap.add_argument("--no-peers", action="store_true")
     ap.add_argument("--json")
+    ap.add_argument("--clean", action="store_true", help="a script without findings")
     ap.add_argument("--cpus", help="A,B: the driver on CPU A, the editors on CPU B")
     ap.add_argument("--spin", action="store_true",
                     help="wait for output spinning, so the driver's own wake-up counts for none")
     a = ap.parse_args()
+    global CLEAN
+    CLEAN = a.clean
     if a.spin:
         global SPIN
         SPIN = True

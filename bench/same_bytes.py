@@ -73,7 +73,9 @@ def main():
     ap.add_argument("old")
     ap.add_argument("new")
     ap.add_argument("--term", default="xterm-256color,tmux-256color,linux,vt100")
+    ap.add_argument("--clean", action="store_true", help="a script without findings")
     a = ap.parse_args()
+    pty_bench.CLEAN = a.clean
     a.old, a.new = os.path.abspath(a.old), os.path.abspath(a.new)
     same = True
     for term in a.term.split(","):

@@ -109,6 +109,8 @@ class Checker {
   std::vector<Finding> LineFindings(int line) const;
   // True when line has a finding; the worst severity in worst.
   bool HasFinding(int line, Severity* worst = nullptr) const;
+  // False until the first Check or Update.
+  bool Checked() const { return checked_; }
   int ErrorCount() const { return errors_; }
   int WarningCount() const { return warnings_; }
   // The line of the next (forward) or previous finding after/before from, wrapping round;

@@ -259,6 +259,10 @@ class Shell {
   std::string findingShown_;     // the text row 25 shows for a finding, "" none
   bool messageOnRow25_ = false;  // a status message stands on row 25 until it is drawn anew
   std::vector<int> checkMarked_;
+  // The main loop's rounds so far, up to the one that checks first: the setup, the step that
+  // reads the first key and the one that shows the screen.
+  static constexpr int kRoundsBeforeFirstCheck = 3;
+  int startRounds_ = 0;
 
   Console& con_;
   Dos& dos_;

@@ -95,6 +95,7 @@ void Shell::MoveCursorTo(int line, int column) {
 }
 
 void Shell::GoToFinding(bool forward) {
+  if (!checker_->Checked()) checker_->Check(state_.ScriptLines);
   const EditorState& st = state_.EditorState;
   const int line = checker_->NextFindingLine(st.cursorLine, forward);
   if (line == 0) {
@@ -106,6 +107,7 @@ void Shell::GoToFinding(bool forward) {
 }
 
 void Shell::GoToLabel() {
+  if (!checker_->Checked()) checker_->Check(state_.ScriptLines);
   const EditorState& st = state_.EditorState;
   const script::ParsedLine* p = checker_->Parsed(st.cursorLine);
   if (p == nullptr || !p->jump || p->label.empty()) {

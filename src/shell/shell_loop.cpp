@@ -3,6 +3,7 @@
 
 #include "console/keys.h"
 #include "controls/colour_chart.h"
+#include "script/checker.h"
 #include "shell/shell.h"
 #include "shell/shell_rows.h"
 
@@ -23,7 +24,13 @@ void Shell::MainLoop() {
   for (;;) {
     // After a command (the editor is to set up again) every line and file is looked at again;
     // after a key only the lines it changed.
-    FollowFindings(s.ActionCode != kEditorStep);
+    // The first rounds draw and show the screen; the first check comes after, so that a start
+    // is as quick to show the script as before.
+    if (startRounds_ < kRoundsBeforeFirstCheck) {
+      ++startRounds_;
+    } else {
+      FollowFindings(s.ActionCode != kEditorStep || !checker_->Checked());
+    }
     editor_->RunEditor(s.ScriptLines, s.ExitKey, s.ActionCode, s.EditorState);
     if (!s.ExitKey.empty()) NoteKeyForJournal(s.ExitKey);
     if (std::string note = editor_->TakeNote(); !note.empty()) ShowStatusMessage(note);
