@@ -83,7 +83,16 @@ bool Shell::LocatePixel(const std::string& picture, int& x, int& y) {
 }
 
 bool Shell::PreviewPicked(const std::string& path, std::string& why) {
-  return preview_.PreviewFile(HostPath(path), NamePart(path), {}, why);
+  const std::string name = NamePart(path);
+  if (preview_.PreviewFile(HostPath(path), name, {}, why)) return true;
+  // Why a sound did not play goes where it does from a line, on row 25, which the picker
+  // leaves in sight; the picker goes on without a box to close.
+  if (SoundPreview::Playable(name)) {
+    con_.Bell();
+    ShowStatusMessage(why);
+    why.clear();
+  }
+  return false;
 }
 
 }  // namespace tessaly

@@ -109,5 +109,27 @@ TEST(SoundPickerF3, PlaysTheHighlightedSoundAndThePickerGoesOn) {
   EXPECT_EQ(t.Lines()[1], "SBPlay BEEP.VOC");
 }
 
+TEST(SoundPickerF3, AFailureIsOnRow25AndThePickerGoesOn) {
+  SoundLoop t;
+  t.options.sound = t.tree.Path("no-such-player");
+  t.tree.Write("SHOWS/BEEP.VOC", VocMaker().Sound(8000, Ramp8(100)).End().bytes());
+  t.Start("P.SPT", "\r\n");
+  std::string row25;
+  t.h.io.Ext(scan::F8).Key("\r").Wait(1).Key("\t").Key("b").Wait(1).Ext(scan::F3).Wait(1);
+  t.h.io.OnPresent([&](const Screen& s) {
+    if (ScreenText(s, 25).find("no-such-player") != std::string::npos && row25.empty())
+      row25 =
+          ScreenText(s, 25) +
+          (ScreenText(s, 3).find("Choose Sound File") != std::string::npos ? " (picker open)" : "");
+  });
+  t.h.io.Key("\r");
+  t.Loop();
+  EXPECT_EQ(row25,
+            "The sound command no-such-player was not found (--sound CMD chooses one)        "
+            " (picker open)");
+  // No box waited for an Ok: Enter picked the file.
+  EXPECT_EQ(t.Lines()[1], "SBPlay BEEP.VOC");
+}
+
 }  // namespace
 }  // namespace tessaly::testing
