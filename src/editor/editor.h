@@ -22,6 +22,8 @@ class History;
 // The script (ScriptLines): elements 1..kScriptLastLine hold the lines (1-based), element 0 is
 // never used.
 constexpr int kScriptLastLine = 2000;
+// The longest line the editor types into; longer lines (from a file) are kept whole.
+constexpr int kLongestTypedLine = 255;
 
 // A script of kScriptLastLine empty lines (kScriptLastLine + 1 elements).
 inline ScriptLines MakeScriptLines() {

@@ -7,7 +7,7 @@
 namespace tessaly {
 
 namespace {
-constexpr int kMaxTypedLength = 256;  // no typing into a line this long, or at this column
+constexpr int kMaxTypedLength = kLongestTypedLine + 1;  // no typing into a line this long, or here
 }
 
 // ---------------------------------------------------------------- lines and lastLine
@@ -76,6 +76,12 @@ void Editor::TypeChar(ScriptLines& lines, unsigned char c, EditorState& st) {
   const int col = st.cursorColumn;
   if (static_cast<int>(line.size()) >= kMaxTypedLength || col >= kMaxTypedLength) {
     literalNext_ = false;
+    // Refused with a sound, which many terminals do not make: row 25 says why.
+    con_.Bell();
+    note_ = static_cast<int>(line.size()) >= kMaxTypedLength
+                ? "Line " + std::to_string(st.cursorLine) + " is longer than " +
+                      std::to_string(kLongestTypedLine) + " characters: it takes no typing"
+                : "A line takes at most " + std::to_string(kLongestTypedLine) + " characters";
     return;
   }
   const int oldLength = static_cast<int>(line.size());

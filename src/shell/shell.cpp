@@ -68,6 +68,10 @@ void Shell::DrawTitleLines() {
   const ShellState& s = state_;
   const Screen& screen = con_.screen();
   const std::string mask = LastChars(s.PictureMask, 3);
+  if (state_.statusMessage.empty() && !laterNotes_.empty()) {
+    state_.statusMessage = std::move(laterNotes_.front());
+    laterNotes_.pop_front();
+  }
   const bool message = !state_.statusMessage.empty();
   DrawnRows& d = titleDrawn_;
   if (!message && d.valid && d.screenRows == screen.rows() && mask == titleMask_ &&
@@ -79,12 +83,9 @@ void Shell::DrawTitleLines() {
   con_.PrintAt("F1= Editor Help", kTitleRow, 64, kGrey);
   con_.PrintAt(std::string(40, ' '), kStatusRow, 1, kLightGreen);
   con_.PrintAt(PathForRow(s.ScriptPath), kStatusRow, 1, kLightGreen);
-  con_.PrintAt("F2=Colors  F10=Run Script  Alt+F1=Quit", kStatusRow, 41, kWhite);
-  // The hints end at column 78: the last two columns are put back too, or a message's red
-  // stays there.
-  con_.PrintAt("  ", kStatusRow, 79, kGrey);
+  DrawKeyHints();
   if (message) {
-    con_.PrintAt(Fit(state_.statusMessage, Screen::kColumns), kStatusRow, 1, kMessageAttr);
+    PrintStatusMessage(state_.statusMessage);
     state_.statusMessage.clear();
   }
   messageOnRow25_ = message;
@@ -97,9 +98,38 @@ void Shell::DrawTitleLines() {
 }
 
 void Shell::ShowStatusMessage(const std::string& msg) {
+  if (gatheringNotes_) {
+    startNotes_.push_back(msg);
+    return;
+  }
   state_.statusMessage = msg;
   messageOnRow25_ = true;
-  con_.PrintAt(Fit(msg, Screen::kColumns), kStatusRow, 1, kMessageAttr);
+  PrintStatusMessage(msg);
+  // A short message leaves the hints in view: they are put back, should a longer one have
+  // covered them.
+  if (msg.size() <= kPathColumns) DrawKeyHints();
+}
+
+void Shell::DrawKeyHints() {
+  con_.PrintAt("F2=Colors  F10=Run Script  Alt+F1=Quit", kStatusRow, 41, kWhite);
+  // The hints end at column 78: the last two columns are put back too, or a message's red
+  // stays there.
+  con_.PrintAt("  ", kStatusRow, 79, kGrey);
+}
+
+void Shell::PrintStatusMessage(const std::string& msg) {
+  // One that fits the path's columns stands in its place beside the key hints; a longer one
+  // takes the whole row.
+  con_.PrintAt(Fit(msg, msg.size() <= kPathColumns ? kPathColumns : Screen::kColumns), kStatusRow,
+               1, kMessageAttr);
+}
+
+void Shell::QueueStatusMessage(const std::string& msg) {
+  if (gatheringNotes_ || state_.statusMessage.empty()) {
+    ShowStatusMessage(msg);
+  } else {
+    laterNotes_.push_back(msg);
+  }
 }
 
 std::string Shell::ErrorReason(int err, const std::string& hostPath) {

@@ -7,6 +7,7 @@
 // every menu command; the commands get a CommandContext (their part of all this) from it.
 #pragma once
 #include <array>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -150,8 +151,14 @@ class Shell {
   // A short note in a double frame, centred, at the cursor's row (Loading, Saving, Merging).
   void ProgressBox(const std::string& text, int width);
 
-  // Shows msg on row 25 in place of the script path (see ShellState::statusMessage).
+  // Shows msg on row 25 in place of the script path, beside the key hints when it fits the
+  // path's 40 columns, else over the whole row (see ShellState::statusMessage).
   void ShowStatusMessage(const std::string& msg);
+  // Row 25's message and key hints as they are drawn.
+  void PrintStatusMessage(const std::string& msg);
+  void DrawKeyHints();
+  // Shows msg on row 25 now, or after the note shown there when there is one.
+  void QueueStatusMessage(const std::string& msg);
 
   // How host programs are started: the player (in this process's place), the command shell
   // and the printer. Tests put their own in.
@@ -282,6 +289,12 @@ class Shell {
   enum class Protection { kUnknown, kProtected, kUnprotected };
   Protection protection_ = Protection::kUnknown;  // as row 25 last said
   bool quitAtStart_ = false;
+  // Notes for row 25 waiting their turn: each redraw of row 25 with no message of its own
+  // shows the next (several notes at start, a cut and long lines at a load).
+  std::deque<std::string> laterNotes_;
+  // While start-up runs, the notes for row 25 are gathered here and shown in turn at its end.
+  bool gatheringNotes_ = false;
+  std::vector<std::string> startNotes_;
   History history_;
   SoundPreview soundPreview_{con_, dos_, options_.sound};
   Preview preview_{con_, soundPreview_};

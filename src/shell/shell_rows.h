@@ -10,6 +10,8 @@ namespace tessaly::shell_rows {
 // Screen rows of the shell.
 constexpr int kTitleRow = 1, kStatusRow = 25;
 constexpr int kMenuBarRow = 2;
+// The columns of row 25 that show the script's path; the key hints follow.
+constexpr size_t kPathColumns = 40;
 constexpr int kCtrlZ = 26, kCtrlR = 18;
 // Shows the picture (or plays the sound) the cursor line names.
 constexpr int kCtrlO = 15;

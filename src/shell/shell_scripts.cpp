@@ -28,6 +28,19 @@ bool SameFile(const std::string& host, const Cut& loaded) {
          static_cast<uint64_t>(st.st_ino) == loaded.inode;
 }
 
+// Row 25's note after a load that found lines the editor does not type into; "" for none.
+std::string LongLinesNote(const ScriptLines& lines) {
+  int n = 0;
+  for (int i = 1; i <= kScriptMaxLines; ++i)
+    n += static_cast<int>(lines[i].size()) > kLongestTypedLine ? 1 : 0;
+  if (n == 0) return "";
+  const std::string limit = std::to_string(kLongestTypedLine);
+  if (n == 1)
+    return "1 line is longer than " + limit + " characters: it is kept whole, but takes no typing";
+  return std::to_string(n) + " lines are longer than " + limit +
+         " characters: they are kept whole, but take no typing";
+}
+
 // Row 25's note after a load that left text out.
 std::string CutNote(const LoadCut& cut) {
   std::string where = cut.column > 1 ? "Cut at line " + std::to_string(cut.line) + ", column " +
@@ -95,17 +108,21 @@ bool Shell::LoadScript() {
   // Another script: what was done to the last one cannot be undone into this one.
   history_.Reset();
   const std::string cutNote = cut ? CutNote(loadedCut_.cut) : "";
+  const std::string longNote = LongLinesNote(s.ScriptLines);
   if (s.ExitKey == "NOPE") {
     s.ExitKey.clear();
     if (cut) ShowStatusMessage(cutNote);
+    if (!longNote.empty()) ShowStatusMessage(longNote);
     return true;
   }
   EditorState& st = s.EditorState;
   if (st.topLine > 0) st.cursorColumn = st.firstColumn = 1;
   // A note still waiting for row 25 was about the script just replaced.
   s.statusMessage.clear();
+  laterNotes_.clear();
   con_.PrintAt(PathForRow(s.ScriptPath), kStatusRow, 1, kYellow);
   if (cut) ShowStatusMessage(cutNote);
+  if (!longNote.empty()) QueueStatusMessage(longNote);
   OfferRecovery();
   s.ActionCode = 2;
   return true;
@@ -257,6 +274,7 @@ void Shell::NewScript() {
   cleanLines_ = LinesSnapshot::Empty(state_.ScriptLines.size());
   state_.ScriptPath = path;
   state_.statusMessage.clear();  // a note still waiting was about the old script
+  laterNotes_.clear();
   EditorState& st = state_.EditorState;
   st.cursorLine = st.cursorColumn = st.topLine = st.firstColumn = 1;
   con_.HideMouse();

@@ -1,4 +1,5 @@
 // Start-up: the title screen, the hand-over file and the configuration file.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,10 @@ constexpr const char* kTitleNotice[3] = {"Script Editor", "for presentation scri
 
 void Shell::StartUp() {
   ShellState& s = state_;
+  // Row 25 has room for one note at a time: the notes of the start are gathered and shown in
+  // turn at its end.
+  gatheringNotes_ = true;
+  startNotes_.clear();
   int mouse = 0;
   con_.InitMouse(mouse);
   s.MenuColours[menu_word::kMouse] = mouse;
@@ -68,28 +73,43 @@ void Shell::StartUp() {
   if (dos_.FileExists(kConfigFileName)) ReadConfig();
 
   const std::string argument = tail.substr(lead);
-  if (s.ScriptPath.empty() && argument.find('/') != std::string::npos) {
+  std::string argumentPath;
+  if (argument.find('/') != std::string::npos) {
     // A host path (~/shows/SHOW1.SPT, ../SHOW1.SPT): found on the host, in its own spelling, and
     // named through the drives; the extension goes on a last component without a dot.
     std::string host = argument;
     if (host.find('.', host.find_last_of('/') + 1) == std::string::npos) host += ".SPT";
-    s.ScriptPath = dos_.DosPath(host);
-  } else if (s.ScriptPath.empty() && !s.commandTail.empty()) {
-    s.ScriptPath = s.StartDir + s.commandTail;
-    if (s.ScriptPath.find('.') == std::string::npos) s.ScriptPath += ".SPT";
+    argumentPath = dos_.DosPath(host);
+  } else if (!s.commandTail.empty()) {
+    argumentPath = s.StartDir + s.commandTail;
+    if (argumentPath.find('.') == std::string::npos) argumentPath += ".SPT";
   }
+  // The hand-over file names the script, and the argument gives way; the user is told when it
+  // named another one.
+  const bool fromHandOver = !s.ScriptPath.empty();
+  const bool setAside =
+      fromHandOver && !argumentPath.empty() && HostPath(argumentPath) != HostPath(s.ScriptPath);
+  if (s.ScriptPath.empty()) s.ScriptPath = argumentPath;
 
+  const std::string wanted = s.ScriptPath;
   bool loaded = false;
-  if (!s.ScriptPath.empty() && dos_.FileExists(s.ScriptPath)) {
+  std::string notEdited;  // why the script named is not the one edited
+  if (!wanted.empty() && dos_.FileExists(wanted)) {
     s.ExitKey = "NOPE";
     loaded = LoadScript();
     s.ExitKey.clear();
-  } else if (!s.ScriptPath.empty()) {
+  } else if (!wanted.empty()) {
     // A directory on the way that cannot be read (a link loop, no permission) is no missing
-    // script: say why it was not loaded. Only a name that is simply not there goes unmentioned.
+    // script: say why it was not loaded.
     const int err = dos_.DosErrorCode();
-    if (err != doserr::kNone && err != doserr::kFileNotFound && err != doserr::kPathNotFound)
-      ShowStatusMessage("Not loaded (" + ErrorText(err) + "): " + s.ScriptPath);
+    struct stat there;
+    if (err != doserr::kNone && err != doserr::kFileNotFound && err != doserr::kPathNotFound) {
+      ShowStatusMessage("Not loaded (" + ErrorText(err) + "): " + wanted);
+    } else if (stat(HostPath(wanted).c_str(), &there) == 0 && S_ISDIR(there.st_mode)) {
+      notEdited = " is a directory";
+    } else {
+      notEdited = " not found";
+    }
   }
   // A script that is missing (or could not be read) is not taken over: editing starts on an
   // empty WORKING.SPT, so a later save cannot replace the unread file with an empty one.
@@ -103,6 +123,26 @@ void Shell::StartUp() {
     OfferRecovery();
   } else {
     quitAtStart_ = true;
+  }
+
+  // Which script this is comes first; then, in the order they arose, what went wrong on the
+  // way and what the load left out or cannot change.
+  gatheringNotes_ = false;
+  std::vector<std::string> notes;
+  const std::string name = wanted.substr(wanted.find_last_of("\\/:") + 1);
+  const std::string handOverNote = fromHandOver ? std::string(" (") + kHandOverFileName + ")" : "";
+  const std::string asideNote = setAside ? "; the argument " + argument + " was set aside" : "";
+  if (!notEdited.empty()) {
+    notes.push_back(name + handOverNote + notEdited + ": editing WORKING.SPT" + asideNote);
+  } else if (loaded && setAside) {
+    notes.push_back("Resumed " + name + " from " + kHandOverFileName + asideNote);
+  }
+  notes.insert(notes.end(), startNotes_.begin(), startNotes_.end());
+  startNotes_.clear();
+  laterNotes_.clear();
+  if (!notes.empty()) {
+    ShowStatusMessage(notes.front());
+    laterNotes_.assign(notes.begin() + 1, notes.end());
   }
 
   con_.Locate(3, 1);

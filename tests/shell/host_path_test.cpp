@@ -20,6 +20,7 @@ TEST(HostPathArgument, IsResolvedOnTheHostAndNamedThroughTheDrives) {
   struct Case {
     std::string argument;  // relative to C:\SHOWS\, the start directory
     std::string path, firstLine;
+    std::string row25 = path;
   };
   const Case cases[] = {
       {"../OTHER/S.SPT", "C:\\OTHER\\S.SPT", "Delay 1"},
@@ -28,8 +29,10 @@ TEST(HostPathArgument, IsResolvedOnTheHostAndNamedThroughTheDrives) {
       {"SUB/low.spt", "C:\\SHOWS\\SUB\\low.spt", "Delay 2"},  // host spelling kept
       {far + "/FAR.SPT", farDos + "\\FAR.SPT", "Delay 3"},
       // A host path that names no file keeps the rule of any such argument.
-      {"../OTHER/NONE.SPT", "C:\\SHOWS\\WORKING.SPT", ""},
-      {"/nonexistent-dir/X.SPT", "C:\\SHOWS\\WORKING.SPT", ""},
+      {"../OTHER/NONE.SPT", "C:\\SHOWS\\WORKING.SPT", "",
+       "NONE.SPT not found: editing WORKING.SPT"},
+      {"/nonexistent-dir/X.SPT", "C:\\SHOWS\\WORKING.SPT", "",
+       "X.SPT not found: editing WORKING.SPT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -39,7 +42,7 @@ TEST(HostPathArgument, IsResolvedOnTheHostAndNamedThroughTheDrives) {
     r.Start(c.argument);
     EXPECT_EQ(r.S().ScriptPath, c.path);
     EXPECT_EQ(r.Lines()[1], c.firstLine);
-    EXPECT_EQ(ScreenText(r.h.screen, 25, 1, static_cast<int>(c.path.size())), c.path);
+    EXPECT_EQ(ScreenText(r.h.screen, 25, 1, static_cast<int>(c.row25.size())), c.row25);
   }
   // An absolute path inside C:'s directory comes out on C:, the most specific drive.
   LoopRun r;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -185,26 +186,31 @@ TEST_F(ShellTest, CommandTailRules) {
   WriteFile(Path("show2.spt"), "LOWER\r\n");
   struct Case {
     std::vector<std::string> args;
-    std::string path, line1;
+    std::string path, line1, row25;
   } cases[] = {
-      {{"SHOW1"}, "C:\\SHOWS\\SHOW1.SPT", "FROM SPT"},
-      {{"show1"}, "C:\\SHOWS\\SHOW1.SPT", "FROM SPT"},
-      {{"SHOW1.TXT"}, "C:\\SHOWS\\SHOW1.TXT", "FROM TXT"},
-      {{"SHOW2"}, "C:\\SHOWS\\SHOW2.SPT", "LOWER"},          // names are matched case-blind
-      {{"C:\\SHOWS\\SHOW1"}, "C:\\SHOWS\\WORKING.SPT", ""},  // still prefixed: no such file
-      {{"NOSUCH"}, "C:\\SHOWS\\WORKING.SPT", ""},
+      {{"SHOW1"}, "C:\\SHOWS\\SHOW1.SPT", "FROM SPT", "C:\\SHOWS\\SHOW1.SPT"},
+      {{"show1"}, "C:\\SHOWS\\SHOW1.SPT", "FROM SPT", "C:\\SHOWS\\SHOW1.SPT"},
+      {{"SHOW1.TXT"}, "C:\\SHOWS\\SHOW1.TXT", "FROM TXT", "C:\\SHOWS\\SHOW1.TXT"},
+      // Names are matched case-blind.
+      {{"SHOW2"}, "C:\\SHOWS\\SHOW2.SPT", "LOWER", "C:\\SHOWS\\SHOW2.SPT"},
+      // Still prefixed: no such file.
+      {{"C:\\SHOWS\\SHOW1"},
+       "C:\\SHOWS\\WORKING.SPT",
+       "",
+       "SHOW1.SPT not found: editing WORKING.SPT"},
+      {{"NOSUCH"}, "C:\\SHOWS\\WORKING.SPT", "", "NOSUCH.SPT not found: editing WORKING.SPT"},
   };
   for (const auto& c : cases) {
     Start(c.args);
     run_->shell.StartUp();
     EXPECT_EQ(S().ScriptPath, c.path) << c.args[0];
     EXPECT_EQ(S().ScriptLines[1], c.line1) << c.args[0];
-    EXPECT_EQ(Row(25, 1, static_cast<int>(c.path.size())), c.path);
+    EXPECT_EQ(Row(25, 1, static_cast<int>(c.row25.size())), c.row25);
   }
 }
 
-// A named script that cannot be reached is said to be so on row 25; only one that is simply
-// not there starts a new script without a word.
+// A named script that cannot be reached is said to be so on row 25; one that is simply not
+// there starts a new script, and row 25 says that too.
 TEST_F(ShellTest, AScriptBehindALinkLoopIsReportedNotTakenForMissing) {
   ASSERT_EQ(symlink("LOOP.SPT", Path("LOOP.SPT").c_str()), 0);
   ASSERT_EQ(symlink("LOOPDIR", Path("LOOPDIR").c_str()), 0);
@@ -214,7 +220,7 @@ TEST_F(ShellTest, AScriptBehindALinkLoopIsReportedNotTakenForMissing) {
   } cases[] = {
       {"LOOP", "Not loaded (Access denied): C:\\SHOWS\\LOOP.SPT"},
       {"LOOPDIR\\X.SPT", "Not loaded (Access denied): C:\\SHOWS\\LOOPDIR\\X.SPT"},
-      {"NOPE", "C:\\SHOWS\\WORKING.SPT"},
+      {"NOPE", "NOPE.SPT not found: editing WORKING.SPT"},
   };
   for (const Case& c : cases) {
     Run& r = Start({c.argument});
@@ -250,7 +256,8 @@ TEST_F(ShellTest, RootStartDirEndsInOneBackslash) {
 }
 
 TEST_F(ShellTest, RowsOneAndTwentyFive) {
-  Run& r = Start({"X"});
+  WriteFile(Path("WORKING.SPT"), "");
+  Run& r = Start({"WORKING"});
   r.shell.StartUp();
   const Screen& s = r.h.screen;
   EXPECT_EQ(s.Char(1, 1), 4);
@@ -381,6 +388,7 @@ TEST_F(ShellTest, NewScriptEmptiesTheScript) {
 }
 
 TEST_F(ShellTest, ExtendedKeysRedrawTheRowsAndShowTheHint) {
+  WriteFile(Path("X.SPT"), "");  // a script that is there: no note on row 25 at start
   Run& r = Start({"X"});
   r.shell.StartUp();
   // Spoil rows 1 and 25; a one-character key does not redraw them.
@@ -452,6 +460,7 @@ TEST_F(ShellTest, WhatRowsOneTwoAndTwentyFiveShowReachesThemWithTheNextKey) {
 }
 
 TEST_F(ShellTest, AMessageOnRowTwentyFiveGivesWayToThePathWithTheKeyAfter) {
+  WriteFile(Path("X.SPT"), "");
   Run& r = Start({"X"});
   r.h.io.Ext(scan::Right);
   StartAndLoop(r);
@@ -472,6 +481,7 @@ TEST_F(ShellTest, AMessageOnRowTwentyFiveGivesWayToThePathWithTheKeyAfter) {
 
 // A message paints all 80 columns of row 25 red; the repaint after it puts every one back.
 TEST_F(ShellTest, RowTwentyFiveAfterAMessageIsAsBeforeToColumn80) {
+  WriteFile(Path("X.SPT"), "");
   Run& r = Start({"X"});
   r.h.io.Ext(scan::Right);
   StartAndLoop(r);
@@ -1035,6 +1045,125 @@ TEST_F(ShellTest, HandOverIgnoresTheArgumentAndKeepsTheCarriedNumbers) {
       << handOver;
 }
 
+// Row 25 of the first screen says which script is edited when it is not the one the command
+// line named: the hand-over file's (the argument set aside), or a new WORKING.SPT because the
+// script named is missing or a directory. Where the argument and the hand-over file agree, or
+// nothing is set aside, row 25 shows the path as ever.
+TEST_F(ShellTest, RowTwentyFiveSaysWhichScriptIsEditedAtStart) {
+  mkdir(Path("FOLDER.SPT").c_str(), 0755);
+  const std::string toShow2 = "C:\\SHOWS\\SHOW2.SPT\r\n 1 \r\n 1 \r\n*.PCX\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string handOver;  // "" for none
+    std::string path, row25;
+  } cases[] = {
+      {{"SHOW1"}, "", "C:\\SHOWS\\WORKING.SPT", "SHOW1.SPT not found: editing WORKING.SPT"},
+      {{"FOLDER"}, "", "C:\\SHOWS\\WORKING.SPT", "FOLDER.SPT is a directory: editing WORKING.SPT"},
+      {{"SHOW2"}, "", "C:\\SHOWS\\SHOW2.SPT", "C:\\SHOWS\\SHOW2.SPT"},
+      {{"SHOW1"},
+       toShow2,
+       "C:\\SHOWS\\SHOW2.SPT",
+       "Resumed SHOW2.SPT from A_TEMP.$$$; the argument SHOW1 was set aside"},
+      {{"show2"}, toShow2, "C:\\SHOWS\\SHOW2.SPT", "C:\\SHOWS\\SHOW2.SPT"},
+      {{}, toShow2, "C:\\SHOWS\\SHOW2.SPT", "C:\\SHOWS\\SHOW2.SPT"},
+      {{"SHOW2"},
+       "C:\\SHOWS\\GONE.SPT\r\n 1 \r\n 1 \r\n*.PCX\r\n",
+       "C:\\SHOWS\\WORKING.SPT",
+       "GONE.SPT (A_TEMP.$$$) not found: editing WORKING.SPT; the argument SHOW2 was set aside"},
+  };
+  WriteFile(Path("SHOW2.SPT"), "TWO\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row25);
+    if (!c.handOver.empty()) WriteFile(Path("A_TEMP.$$$"), c.handOver);
+    Run& r = Start(c.args, true);
+    r.shell.StartUp();
+    EXPECT_EQ(S().ScriptPath, c.path);
+    EXPECT_EQ(TrimRight(Row(25)).substr(0, c.row25.size()), c.row25.substr(0, 80));
+    const bool note = c.row25 != c.path;
+    EXPECT_EQ(r.h.screen.Attr(25, 1), note ? 79 : 10);
+    // A note that fits the path's 40 columns leaves the key hints in view.
+    if (c.row25.size() <= 40) {
+      EXPECT_EQ(Row(25, 41, 78), "F2=Colors  F10=Run Script  Alt+F1=Quit");
+    }
+    unlink(Path("A_TEMP.$$$").c_str());
+  }
+}
+
+// Lines longer than the editor types into (255 characters) are kept whole; the load says how
+// many there are, and a key refused in one says why on row 25 besides the bell.
+TEST_F(ShellTest, LinesLongerThanTheEditorTypesIntoAreNamed) {
+  const std::string wide(300, 'w');
+  struct Case {
+    std::string text;
+    std::string note;  // "" for none
+  } cases[] = {
+      {wide + "\r\nshort\r\n",
+       "1 line is longer than 255 characters: it is kept whole, but takes no typing"},
+      {wide + "\r\n" + wide + "\r\nshort\r\n" + wide + "\r\n",
+       "3 lines are longer than 255 characters: they are kept whole, but take no typing"},
+      {std::string(255, 'f') + "\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    WriteFile(Path("LONG.SPT"), c.text);
+    Run& r = Start({"LONG"});
+    r.shell.StartUp();
+    EXPECT_EQ(TrimRight(Row(25)), c.note.empty() ? "C:\\SHOWS\\LONG.SPT" + std::string(23, ' ') +
+                                                       "F2=Colors  F10=Run Script  Alt+F1=Quit"
+                                                 : c.note);
+    // Through Load Script as well.
+    S().ScriptPath = "C:\\SHOWS\\LONG.SPT";
+    ASSERT_TRUE(r.shell.LoadScript());
+    if (!c.note.empty()) {
+      EXPECT_EQ(TrimRight(Row(25)), c.note);
+    }
+  }
+  // Typing in the long line: refused, with the bell and the reason.
+  WriteFile(Path("LONG.SPT"), wide + "\r\nshort\r\n");
+  Run& r = Start({"LONG"});
+  r.h.io.Type("x");
+  StartAndLoop(r);
+  EXPECT_EQ(S().ScriptLines[1], wide);
+  EXPECT_EQ(r.h.io.bells(), 1);
+  EXPECT_EQ(TrimRight(Row(25)), "Line 1 is longer than 255 characters: it takes no typing");
+  // A short line takes the key.
+  r.h.io.Ext(scan::Down).Type("y");
+  StartAndLoop(r);
+  EXPECT_EQ(S().ScriptLines[2], "yhort");
+  EXPECT_EQ(r.h.io.bells(), 1);
+}
+
+// Several notes at start take row 25 in turn, the next at each redraw: which script this is
+// first, then what the load left out, then the lines too long to type into.
+TEST_F(ShellTest, NotesAtStartTakeRowTwentyFiveInTurn) {
+  std::string text = std::string(300, 'w') + "\r\n";
+  for (int i = 2; i <= 2100; ++i) text += "L" + std::to_string(i) + "\r\n";
+  WriteFile(Path("SHOW2.SPT"), text);
+  WriteFile(Path("A_TEMP.$$$"), "C:\\SHOWS\\SHOW2.SPT\r\n 1 \r\n 1 \r\n*.PCX\r\n");
+  Run& r = Start({"SHOW1"});
+  r.shell.StartUp();
+  std::vector<std::string> shown = {TrimRight(Row(25))};
+  for (int i = 0; i < 4; ++i) {
+    r.h.io.Ext(scan::AltV);  // bound to nothing: only redraws the rows
+    try {
+      r.shell.MainLoop();
+    } catch (const InputExhausted&) {
+    }
+    shown.push_back(TrimRight(Row(25)));
+  }
+  const std::vector<std::string> want = {
+      "Resumed SHOW2.SPT from A_TEMP.$$$; the argument SHOW1 was set aside",
+      "Resumed SHOW2.SPT from A_TEMP.$$$; the argument SHOW1 was set aside",
+      "Cut after line 2000: lines 2001 to 2100 are left out; a save asks first",
+      "1 line is longer than 255 characters: it is kept whole, but takes no typing",
+  };
+  // Then the notes are done: row 25 goes back to what it shows while editing.
+  const std::string after = shown.back();
+  shown.pop_back();
+  EXPECT_EQ(shown, want);
+  EXPECT_EQ(std::find(want.begin(), want.end(), after), want.end()) << after;
+}
+
 TEST_F(ShellTest, ConfigMaskOverridesTheHandOverMask) {
   WriteFile(Path("TS.CFG"), " 11 \r\n 11 \r\n*.PCX\r\n");
   WriteFile(Path("A_TEMP.$$$"), "C:\\SHOWS\\A.SPT\r\n 3 \r\n 4 \r\nC:\\PICS\\*.GIF\r\n");
@@ -1357,7 +1486,10 @@ TEST_F(DosPlayerTest, DosboxOutputGoesToTheLogAndAFailureNamesItsLastLines) {
       EXPECT_THROW(StartAndLoop(r), Restarted);
     } else {
       StartAndLoop(r);
-      EXPECT_EQ(Row(25), (c.row25 + std::string(80, ' ')).substr(0, 80));
+      // A message that fits the path's 40 columns leaves the key hints beside it.
+      const size_t width = std::string(c.row25).size() <= 40 ? 40 : 80;
+      EXPECT_EQ(Row(25, 1, static_cast<int>(width)),
+                (c.row25 + std::string(80, ' ')).substr(0, width));
     }
     EXPECT_EQ(dosbox_.calls, 1);
     EXPECT_FALSE(dosbox_.toTerminal);

@@ -39,7 +39,9 @@ TEST(TmuxProgramTest, F10HandsOverAndTheNextStartResumes) {
   tessaly::testing::TmuxSession t("tmux-256color", "program");
   t.Start(kBinary + " --player " + player + " show1", {.dir = dir});
   ASSERT_TRUE(t.WaitFor("F2=Colors")) << t.Capture();
-  EXPECT_NE(t.Capture().find("C:\\SHOWS\\WORKING.SPT"), std::string::npos) << t.Capture();
+  // No SHOW1.SPT: row 25 says so, and which script is edited instead.
+  EXPECT_NE(t.Capture().find("SHOW1.SPT not found: editing WORKING.SPT"), std::string::npos)
+      << t.Capture();
   t.Literal("SHOW @ 100,50 PIC1.PCX 14");
   t.Keys("Enter");
   t.Literal("CLR 1,10,0,0,639,479");
