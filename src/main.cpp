@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
   shellOptions.sound = options.sound;
   shellOptions.commandLine.assign(argv, argv + argc);
   shellOptions.startDir = cwd.data();
+  shellOptions.journalThread = true;
   // Only for measuring what the journal costs (bench/).
   if (const char* journal = getenv("TESSALY_JOURNAL"))
     shellOptions.journal = strcmp(journal, "off") != 0;

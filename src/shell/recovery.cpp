@@ -1,12 +1,16 @@
 // The journal of unsaved changes while the program waits, the recovery file written when the
 // terminal goes away, and the questions a start asks about what an earlier run left.
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/keys.h"
@@ -51,7 +55,60 @@ void RemoveRecoveryFile(const std::string& path) {
   unlink(OwnerFileOf(path).c_str());
 }
 
+// How often a wait looks whether the journal's thread is done with its write.
+constexpr int kWriteLookMs = 20;
+
 }  // namespace
+
+// One write at a time: the loop hands it over and goes on; the thread writes and says how it
+// went. Signals stay with the loop's thread, which waits on the terminal.
+struct Shell::JournalThread {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool busy = false, done = false, stop = false;
+  Journal* journal = nullptr;
+  std::string bytes, why, path;
+  bool ok = false;
+  std::thread thread;
+
+  JournalThread() {
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    thread = std::thread([this] { Run(); });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  ~JournalThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    cv.notify_all();
+    thread.join();
+  }
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      cv.wait(lock, [this] { return stop || (busy && !done); });
+      if (busy && !done) {
+        Journal* j = journal;
+        const std::string text = std::move(bytes);
+        lock.unlock();
+        std::string reason;
+        const bool written = j->Write(text, reason);
+        const std::string where = j->path();
+        lock.lock();
+        ok = written;
+        why = reason;
+        path = where;
+        done = true;
+        cv.notify_all();
+        continue;
+      }
+      if (stop) return;
+    }
+  }
+};
 
 std::string Shell::ScriptBytes() const {
   const int last = LastNonEmpty(state_.ScriptLines, kScriptMaxLines);
@@ -59,6 +116,7 @@ std::string Shell::ScriptBytes() const {
 }
 
 Journal* Shell::ScriptJournal() {
+  AwaitJournalWrite();  // the thread may be writing through the journal in use
   const std::string host = HostPath(state_.ScriptPath);
   if (host.empty()) return nullptr;
   if (!journal_ || journal_->scriptHost() != host) {
@@ -77,6 +135,39 @@ void Shell::NoteKeyForJournal(const std::string& key) {
   if (key == ExtKey(scan::Paste)) typedSinceJournal_ += kJournalKeys;
 }
 
+void Shell::TakeJournalOutcome(bool ok, const std::string& why, const std::string& path,
+                               int64_t nowMs) {
+  if (ok) {
+    journalWritten_ = true;
+    if (protection_ == Protection::kUnprotected) {
+      ShowStatusMessage("Unsaved changes are kept again, in " + path);
+      con_.Flush();
+    }
+    protection_ = Protection::kProtected;
+    return;
+  }
+  if (protection_ != Protection::kUnprotected) {
+    ShowStatusMessage("Unsaved changes are NOT kept on disk (" + why + "): save soon");
+    con_.Flush();
+  }
+  protection_ = Protection::kUnprotected;
+  if (journalDueFrom_ < 0) journalDueFrom_ = nowMs;  // tried again after the delay
+}
+
+void Shell::AwaitJournalWrite() {
+  if (!journalThread_) return;
+  JournalThread& t = *journalThread_;
+  std::unique_lock<std::mutex> lock(t.mutex);
+  if (!t.busy) return;
+  t.cv.wait(lock, [&] { return t.done; });
+  t.busy = false;
+  const bool ok = t.ok;
+  const std::string why = t.why, path = t.path;
+  lock.unlock();
+  if (ok) journaled_ = std::move(writing_);
+  TakeJournalOutcome(ok, why, path, con_.NowMs());
+}
+
 int Shell::JournalIdle(int64_t nowMs) {
   // Before a script is open (the title screen) there is nothing to keep.
   if (!options_.journal || state_.ScriptPath.empty()) return InputSource::kForever;
@@ -84,6 +175,15 @@ int Shell::JournalIdle(int64_t nowMs) {
   // the journal yet goes there now.
   const bool atOnce = nowMs == Console::kIdleTaskNow;
   if (atOnce) nowMs = con_.NowMs();
+  if (journalThread_) {
+    bool writing;
+    {
+      std::lock_guard<std::mutex> lock(journalThread_->mutex);
+      writing = journalThread_->busy && !journalThread_->done;
+    }
+    if (writing && !atOnce) return kWriteLookMs;
+    AwaitJournalWrite();
+  }
   const ScriptLines& lines = state_.ScriptLines;
   const auto behind = [&] { return journalWritten_ ? !journaled_.Same(lines) : ScriptChanged(); };
   if (journalDueFrom_ < 0) {
@@ -104,27 +204,32 @@ int Shell::JournalIdle(int64_t nowMs) {
     return InputSource::kForever;
   }
   Journal* journal = ScriptJournal();
-  std::string why = "the script's path names no file";
-  if (journal && journal->Write(ScriptBytes(), why)) {
-    journaled_ = lines;
-    journalWritten_ = true;
-    if (protection_ == Protection::kUnprotected) {
-      ShowStatusMessage("Unsaved changes are kept again, in " + journal->path());
-      con_.Flush();
+  if (!journal) {
+    TakeJournalOutcome(false, "the script's path names no file", "", nowMs);
+    return kJournalDelayMs;
+  }
+  if (options_.journalThread && !atOnce) {
+    if (!journalThread_) journalThread_ = std::make_shared<JournalThread>();
+    writing_ = lines;
+    {
+      std::lock_guard<std::mutex> lock(journalThread_->mutex);
+      journalThread_->journal = journal;
+      journalThread_->bytes = ScriptBytes();
+      journalThread_->busy = true;
+      journalThread_->done = false;
     }
-    protection_ = Protection::kProtected;
-    return InputSource::kForever;
+    journalThread_->cv.notify_all();
+    return kWriteLookMs;
   }
-  if (protection_ != Protection::kUnprotected) {
-    ShowStatusMessage("Unsaved changes are NOT kept on disk (" + why + "): save soon");
-    con_.Flush();
-  }
-  protection_ = Protection::kUnprotected;
-  journalDueFrom_ = nowMs;  // tried again after the delay
-  return kJournalDelayMs;
+  std::string why;
+  const bool ok = journal->Write(ScriptBytes(), why);
+  if (ok) journaled_ = lines;
+  TakeJournalOutcome(ok, why, journal->path(), nowMs);
+  return ok ? InputSource::kForever : kJournalDelayMs;
 }
 
 void Shell::DropJournal() {
+  AwaitJournalWrite();
   if (journal_) journal_->Remove();
   journalWritten_ = false;
   journalDueFrom_ = -1;
@@ -144,6 +249,7 @@ std::string Shell::RecoveryFileFor(const std::string& scriptPath) {
 
 std::string Shell::WriteRecoveryFile(std::string* error) {
   ShellState& s = state_;
+  AwaitJournalWrite();
   if (!ScriptChanged()) {
     DropJournal();  // one left from changes undone since it was written
     return "";

@@ -54,6 +54,9 @@ struct ShellOptions {
   std::string startDir{};
   // The journal of unsaved changes; off only for measuring what it costs.
   bool journal = true;
+  // Its writes made by a thread of their own, so that a slow disk (a flush to disk that takes
+  // long) never holds up a key; tests on the headless clock write in the loop's own thread.
+  bool journalThread = false;
 };
 
 // Starts the player in this process's place: argv[0] is the program (a path, or a name looked
@@ -176,6 +179,10 @@ class Shell {
   void NoteKeyForJournal(const std::string& key);
   // The changes were saved or discarded: the journal goes.
   void DropJournal();
+  // Waits for a write the journal's thread is making, and takes its outcome.
+  void AwaitJournalWrite();
+  // A write's outcome: what the journal holds now, and row 25's word when that changes.
+  void TakeJournalOutcome(bool ok, const std::string& why, const std::string& path, int64_t nowMs);
   // The script's text as a save writes it.
   std::string ScriptBytes() const;
   // The journal of the script in ScriptPath (made anew when the script changed); null when the
@@ -286,6 +293,10 @@ class Shell {
   bool journalWritten_ = false;
   int64_t journalDueFrom_ = -1;  // ms: the first change not in the journal, -1 none seen
   int typedSinceJournal_ = 0;
+  // The journal's thread and the one write it is given at a time.
+  struct JournalThread;
+  std::shared_ptr<JournalThread> journalThread_;  // shared: its type is complete in one file
+  LinesSnapshot writing_;                         // the text of the write in flight
   enum class Protection { kUnknown, kProtected, kUnprotected };
   Protection protection_ = Protection::kUnknown;  // as row 25 last said
   bool quitAtStart_ = false;

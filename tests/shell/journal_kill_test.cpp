@@ -199,6 +199,7 @@ struct Session {
   ShellOptions o;
   o.arguments = {"A.SPT"};
   o.anyArgument = true;
+  o.journalThread = true;  // as the program writes it, on the real clock
   Shell shell(con, dos, o);
   input.Watch(&shell);
   shell.StartUp();

@@ -132,6 +132,25 @@ TEST(JournalInTheLoop, WrittenAtOnceBeforeTheTerminalIsGivenToAnotherProgram) {
   EXPECT_EQ(during, "XNE\r\n\r\n");
 }
 
+// Written by a thread of its own (as the program does): the loop goes on while it writes, and
+// an end of the program waits for the write to be whole. (The headless clock runs ahead of
+// the thread's real time: one write is all this can show; the kill test shows the rest.)
+TEST(JournalInTheLoop, TheJournalsThreadWritesItWhole) {
+  LoopRun r;
+  r.tree.Write("SHOWS/A.SPT", kOpening);
+  ShellOptions o;
+  o.arguments = {"A.SPT"};
+  o.anyArgument = true;
+  o.journalThread = true;
+  r.shell.emplace(r.h.con, r.dos, o);
+  r.h.io.Type("X").WaitMs(kDelay + 20);
+  r.shell->StartUp();
+  r.Loop();
+  r.shell.reset();
+  EXPECT_EQ(r.tree.Read("SHOWS/A.SPT.SAV"), "XNE\r\n\r\n");
+  EXPECT_FALSE(r.tree.Exists("SHOWS/.A.SPT.SAV.owner"));  // the process's name goes with it
+}
+
 // Quitting with the changes discarded leaves nothing behind; quitting after a save, neither.
 TEST(JournalInTheLoop, QuitWithChangesDiscardedRemovesTheJournal) {
   LoopRun r;
