@@ -40,6 +40,13 @@ struct InputExhausted : std::runtime_error {
   InputExhausted() : std::runtime_error("input script exhausted") {}
 };
 
+// Thrown by the headless backend when the program keeps waiting for input that is there and
+// never reads it: a loop that spins (on a terminal, at 100 % CPU for ever). A test fails on it
+// instead of hanging.
+struct InputSpinning : std::runtime_error {
+  InputSpinning() : std::runtime_error("the program waits for input it never reads: it spins") {}
+};
+
 // Thrown by a terminal's input source when the terminal hung up or the program was asked to end
 // (SIGHUP, SIGTERM): the program saves what it can and ends.
 struct InputClosed : std::runtime_error {

@@ -115,14 +115,23 @@ bool HeadlessBackend::NextEvent(InputEvent& ev) {
   }
   ev = script_.front().ev;
   script_.pop_front();
+  idleWaits_ = 0;
   return true;
 }
+
+namespace {
+constexpr int kSpinningWaits = 100000;
+}  // namespace
 
 void HeadlessBackend::WaitForInput(int ms) {
   ++waits_;
   if (hungUp_) throw InputClosed();
   if (script_.empty()) throw InputExhausted();
+  // No real wait ever goes this often without the input being read (a poll comes here after a
+  // few looks at most, and a wait that passes time ends before the next event).
+  if (!FrontWaiting() && ++idleWaits_ > kSpinningWaits) throw InputSpinning();
   if (FrontWaiting()) {
+    idleWaits_ = 0;
     Item& w = script_.front();
     // Waiting with no limit lasts until the scripted pause is over.
     nowMs_ = ms < 0 ? w.deadline : std::min(nowMs_ + std::max(ms, 1), w.deadline);

@@ -125,6 +125,7 @@ class HeadlessBackend : public Display, public InputSource {
   bool overlayShown_ = false;
   int hides_ = 0;
   int bells_ = 0, presents_ = 0, suspends_ = 0, resumes_ = 0, waits_ = 0;
+  int idleWaits_ = 0;  // waits in a row with input there to be read, none of it read
 };
 
 // A console on the headless backend, ready for tests.

@@ -100,12 +100,10 @@ void ForgetPresses(Console& con) {
   TakePress(con, code, row, col);
 }
 
-// The button of a click that closed a picture is no press for what comes next.
+// The button of a click that closed a picture is no press for what comes next. A key typed
+// before its release ends the wait as the release would, and is the next step.
 void WaitButtonsUp(Console& con) {
-  int x = 0, y = 0, b = 0;
-  do {
-    con.MouseState(x, y, b);
-  } while (b != 0);
+  con.WaitButtonsUp();
   int code = 0, row = 0, col = 0;
   TakePress(con, code, row, col);
 }

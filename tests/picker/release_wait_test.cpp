@@ -1,12 +1,8 @@
 // Every wait for a mouse button's release keeps reading the input, and a key typed meanwhile ends
 // it as the release would. A release lost outside the window, then more keys than the input is
 // read ahead, used to leave such a wait looking at a mouse that never changed again: at 100 % CPU
-// on a terminal, for ever. Each case runs in a child process with an alarm, so that a wait that
-// never ends fails the test instead of hanging it.
+// on a terminal, for ever (the headless console says so with InputSpinning).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -29,37 +25,18 @@ constexpr int kFlood = 3 * static_cast<int>(Console::kReadAhead);
 // What a case gives back: a short account of how the control ended.
 using Case = std::function<std::string(HeadlessConsole&)>;
 
-// Runs c in a child with the mouse on; its account, or why there is none.
+// Runs c with the mouse on; its account, or why there is none.
 std::string RunAlone(const Case& c) {
-  int fds[2];
-  if (pipe(fds) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    alarm(10);
-    std::string out;
-    try {
-      HeadlessConsole h;
-      int present;
-      h.con.InitMouse(present);
-      out = c(h);
-    } catch (const InputExhausted&) {
-      out = "waited past the input";
-    }
-    if (write(fds[1], out.data(), out.size()) < 0) _exit(2);
-    _exit(0);
+  try {
+    HeadlessConsole h;
+    int present;
+    h.con.InitMouse(present);
+    return c(h);
+  } catch (const InputExhausted&) {
+    return "waited past the input";
+  } catch (const InputSpinning&) {
+    return "never ended";
   }
-  close(fds[1]);
-  std::string out;
-  char buf[256];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status))
-    return WTERMSIG(status) == SIGALRM ? "never ended"
-                                       : "died of signal " + std::to_string(WTERMSIG(status));
-  return out;
 }
 
 void Flood(HeadlessConsole& h, const std::string& key) {

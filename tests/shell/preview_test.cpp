@@ -126,6 +126,21 @@ TEST(CtrlO, AClickClosesThePictureToo) {
   EXPECT_EQ(Grid(t.h.screen), before);
 }
 
+// A click that closes the picture with its release lost (outside the window), then more keys
+// than the input is read ahead: the wait for the release ends at the first key, which is
+// typed into the script as the next step (the wait used to spin: InputSpinning).
+TEST(CtrlO, AClickHeldWhileKeysComeClosesThePictureAndKeepsTheKeys) {
+  PreviewLoop t;
+  t.tree.Write("SHOWS/LOGO.GIF", MakeGif(GifSpec{.pixels = std::vector<uint8_t>(32, 1),
+                                                 .palette = {0, 0, 0, 200, 10, 10}}));
+  t.StartOn("Tile 0,0,639,479,LOGO.GIF");
+  t.h.io.Key(kCtrlO).Wait(1).Press(10, 10).Wait(2);
+  for (int i = 0; i < 3 * static_cast<int>(Console::kReadAhead); ++i) t.h.io.Key("!");
+  ASSERT_NO_THROW(t.Loop());
+  EXPECT_FALSE(t.h.io.overlayShown());
+  EXPECT_EQ(t.Lines()[1].substr(0, 3), "!!!");
+}
+
 struct RefusedCase {
   const char* name;
   const char* line;
