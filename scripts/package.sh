@@ -23,12 +23,16 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tessaly ] || fail "Package is $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version is $(field Version)"
 depends=$(field Depends)
-# Computed from the libraries the program links (dpkg-shlibdeps), so each one it needs is named.
-for lib in $(objdump -p "$build_dir/tessaly" | awk '/NEEDED/ {print $2}'); do
-  pkg=$(dpkg -S "$(ldconfig -p | awk -v l="$lib" '$1 == l {print $NF; exit}')" 2>/dev/null |
+# Computed from the libraries the programs link (dpkg-shlibdeps), so each one they need is named.
+# A library's package may list it under /lib or under /usr/lib (the merged /usr).
+for lib in $(objdump -p "$build_dir/tessaly" "$build_dir/tessaly-render" | awk '/NEEDED/ {print $2}'); do
+  path=$(ldconfig -p | awk -v l="$lib" '$1 == l {print $NF; exit}')
+  pkg=$({ dpkg -S "$path" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null || true; } |
         head -1 | cut -d: -f1)
   [ -z "$pkg" ] || grep -q "$pkg" <<<"$depends" || fail "Depends lacks $pkg ($lib): $depends"
 done
+# The renderer links AdPlug; the editor does not.
+grep -q 'libadplug' <<<"$depends" || fail "Depends lacks libadplug: $depends"
 grep -q 'libc6 (>=' <<<"$depends" || fail "Depends lacks a computed libc6: $depends"
 # libchafa is loaded only when a picture is first shown, so the package names it itself.
 grep -q 'libchafa0' <<<"$depends" || fail "Depends lacks libchafa0: $depends"
@@ -38,6 +42,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 dpkg -x "$deb" "$scratch"
 expected="./usr/bin/tessaly
+./usr/libexec/tessaly/tessaly-render
 ./usr/share/doc/tessaly/README.md
 ./usr/share/man/man1/tessaly.1
 ./usr/share/tessaly/TS4.HLP"

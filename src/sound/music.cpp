@@ -1,10 +1,5 @@
 #include "sound/music.h"
 
-#include <adplug/cmf.h>
-#include <adplug/emuopl.h>
-#include <adplug/mus.h>
-#include <binfile.h>
-#include <binstr.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -18,15 +13,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-
-#include "sound/bank.h"
+#include <vector>
 
 namespace tessaly {
 namespace {
 
-// How the renderer says what went wrong: its exit status.
-constexpr int kExitCannotLoad = 10;
-constexpr int kExitFailed = 11;
+#ifndef TESSALY_HELPER_DIR
+#define TESSALY_HELPER_DIR "/usr/libexec/tessaly"
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -46,138 +40,18 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A stream over bytes it keeps.
-class OwnedStringStream : public binisstream {
- public:
-  explicit OwnedStringStream(std::string* bytes)
-      : binsbase(bytes->data(), bytes->size()),
-        binisstream(bytes->data(), bytes->size()),
-        bytes_(bytes) {}
-  ~OwnedStringStream() override { delete bytes_; }
-
- private:
-  std::string* bytes_;
-};
-
-std::string ReadWhole(const std::string& path) {
-  std::string bytes;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  char buf[65536];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
-  close(fd);
-  return bytes;
-}
-
-bool IsRegular(const std::string& path) {
-  struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// AdPlug asks for files by the names it makes from the song's (the song itself, its bank);
-// each is looked for beside the song, in any case, and only a regular file is opened. A timbre
-// bank (.SND) that is not there is made from an instrument bank (.BNK) of the same name.
-class BesideProvider : public CFileProvider {
- public:
-  BesideProvider(std::string song, FindBeside find)
-      : song_(std::move(song)), find_(std::move(find)) {}
-  binistream* open(std::string name) const override {
-    std::string path = name == song_ ? song_ : (find_ ? find_(BaseName(name)) : "");
-    if (!IsRegular(path) && find_ && Upper(name).ends_with(".SND")) return FromBnk(name);
-    if (!IsRegular(path)) return nullptr;
-    auto* f = new binifstream(path);
-    if (f->error()) {
-      delete f;
-      return nullptr;
-    }
-    f->setFlag(binio::BigEndian, false);
-    f->setFlag(binio::FloatIEEE);
-    return f;
+// Where the renderer program is: beside this program (a build tree, or an installation that
+// keeps them together), else in the installed helpers' directory.
+std::string RendererPath() {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    std::string dir(self, static_cast<size_t>(n));
+    dir.erase(dir.find_last_of('/') + 1);
+    const std::string beside = dir + "tessaly-render";
+    if (access(beside.c_str(), X_OK) == 0) return beside;
   }
-  void close(binistream* f) const override { delete f; }
-
- private:
-  binistream* FromBnk(const std::string& name) const {
-    const std::string base = BaseName(name);
-    const std::string bnk = find_(base.substr(0, base.size() - 4) + ".BNK");
-    if (!IsRegular(bnk)) return nullptr;
-    auto* snd = new std::string;
-    std::string why;
-    if (!TimbreBankFromBnk(ReadWhole(bnk), *snd, why)) {
-      delete snd;
-      return nullptr;
-    }
-    auto* f = new OwnedStringStream(snd);
-    f->setFlag(binio::BigEndian, false);
-    f->setFlag(binio::FloatIEEE);
-    return f;
-  }
-
-  std::string song_;
-  FindBeside find_;
-};
-
-bool WriteAll(int fd, const char* data, size_t n) {
-  while (n > 0) {
-    const ssize_t w = write(fd, data, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    data += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-// The child's whole life: render the song onto fd 1 and end.
-[[noreturn]] void RenderInChild(const std::string& path, MusicKind kind, const FindBeside& find,
-                                const RenderLimits& limits, const PcmFormat& format) {
-  try {
-    if (limits.childHook) limits.childHook();
-    CEmuopl opl(format.rate, true, false);
-    std::unique_ptr<CPlayer> player(kind == MusicKind::Cmf ? CcmfPlayer::factory(&opl)
-                                                           : CmusPlayer::factory(&opl));
-    BesideProvider provider(path, find);
-    if (!player || !player->load(path, provider)) _exit(kExitCannotLoad);
-    const long long limit = static_cast<long long>(kMaxPlaySeconds) * format.rate;
-    long long made = 0;
-    long long due = 0;  // frames still to make before the next step of the song
-    short buf[2048];
-    while (made < limit) {
-      if (due == 0) {
-        // A song at its end has already gone back to its start: what the player would make
-        // now is its beginning again.
-        if (!player->update()) break;
-        const float refresh = player->getrefresh();
-        // A song that asks for no time between its steps would make no sound at all.
-        due = refresh > 0.01f ? static_cast<long long>(format.rate / refresh) : format.rate;
-        if (due < 1) due = 1;
-      }
-      const int n = static_cast<int>(std::min<long long>({due, 2048, limit - made}));
-      opl.update(buf, n);
-      if (!WriteAll(1, reinterpret_cast<const char*>(buf), static_cast<size_t>(n) * 2)) _exit(0);
-      made += n;
-      due -= n;
-    }
-    _exit(0);
-  } catch (...) {
-    _exit(kExitFailed);
-  }
-}
-
-// This process's address space now, in bytes (0 when it cannot be read).
-size_t AddressSpaceBytes() {
-  FILE* f = fopen("/proc/self/statm", "re");
-  if (f == nullptr) return 0;
-  unsigned long pages = 0;
-  const bool read = fscanf(f, "%lu", &pages) == 1;
-  fclose(f);
-  return read ? pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+  return TESSALY_HELPER_DIR "/tessaly-render";
 }
 
 void SetLimit(int resource, rlim_t soft, rlim_t hard) {
@@ -217,9 +91,24 @@ bool MusicSource::Start(const std::string& hostPath, const std::string& name,
     why = "cannot start the music renderer: " + std::string(strerror(errno));
     return false;
   }
+  // Everything the child needs is made before the fork: after it, only the exec.
+  const std::string renderer = RendererPath();
+  std::vector<std::string> args = {renderer, std::to_string(format_.rate), hostPath};
+  if (kind == MusicKind::Mus && findBeside) {
+    // The names AdPlug tries for a MUS song's bank, and the instrument bank it can be made from.
+    std::string stem = hostPath.substr(hostPath.find_last_of('/') + 1);
+    stem.erase(stem.size() - 4);
+    for (const std::string& bank : {stem + ".SND", stem + ".TIM", stem + ".BNK",
+                                    std::string("TIMBRES.SND"), std::string("TIMBRES.TIM")}) {
+      const std::string found = findBeside(bank);
+      if (!found.empty()) args.insert(args.end(), {"--beside", found});
+    }
+  }
+  if (!limits.fault.empty()) args.insert(args.end(), {"--fault", limits.fault});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const pid_t parent = getpid();
-  // The limit counts what the child shares with the editor too: it is given on top of that.
-  const size_t memoryLimit = AddressSpaceBytes() + limits.memoryBytes;
   const pid_t pid = fork();
   if (pid < 0) {
     why = "cannot start the music renderer: " + std::string(strerror(errno));
@@ -230,7 +119,7 @@ bool MusicSource::Start(const std::string& hostPath, const std::string& name,
   if (pid == 0) {
     // Nothing of the editor's is left to the renderer but the pipe it writes into.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(kExitFailed);
+    if (getppid() != parent) _exit(kRenderFailed);
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
@@ -240,13 +129,14 @@ bool MusicSource::Start(const std::string& hostPath, const std::string& name,
     dup2(p[1], 1);
     dup2(null, 2);
     syscall(SYS_close_range, 3, ~0U, 0);
-    if (!kSanitized) SetLimit(RLIMIT_AS, memoryLimit, memoryLimit);
+    if (!kSanitized) SetLimit(RLIMIT_AS, limits.memoryBytes, limits.memoryBytes);
     SetLimit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds),
              static_cast<rlim_t>(limits.cpuSeconds) + 1);
     SetLimit(RLIMIT_FSIZE, 0, 0);
     SetLimit(RLIMIT_CORE, 0, 0);
     SetLimit(RLIMIT_NPROC, 0, 0);
-    RenderInChild(hostPath, kind, findBeside, limits, format_);
+    execv(argv[0], argv.data());
+    _exit(kRenderNotThere);
   }
   close(p[1]);
   fcntl(p[0], F_SETFL, fcntl(p[0], F_GETFL) | O_NONBLOCK);
@@ -286,7 +176,9 @@ bool MusicSource::Finish(std::string& why) {
           " s and was ended";
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     return true;
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kExitCannotLoad) {
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kRenderNotThere) {
+    why = "the music renderer tessaly-render is not installed (it belongs beside tessaly)";
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kRenderCannotLoad) {
     why = MusicKindOfName(name_) == MusicKind::Mus
               ? name_ +
                     " cannot be played: not a MUS song, or its instrument bank (.SND or .BNK "

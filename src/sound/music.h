@@ -2,7 +2,10 @@
 //
 // AdPlug's loaders trust what a file says, so the renderer runs apart from the editor, with
 // limits on its memory and processor time, and is ended when it stops giving samples; whatever
-// it does (loops, crashes, runs out of memory) this side reads a message, never a hang.
+// it does (loops, crashes, runs out of memory) this side reads a message, never a hang. The
+// renderer is a program of its own, tessaly-render (src/sound/renderer/), found beside this
+// program or in the installed helpers' directory: the editor itself does not load AdPlug, nor
+// the shared C++ library that comes with it, at every start.
 #pragma once
 #include <sys/types.h>
 
@@ -16,6 +19,11 @@ namespace tessaly {
 
 enum class MusicKind { None, Cmf, Mus };
 
+// How the renderer says what went wrong: its exit status.
+constexpr int kRenderCannotLoad = 10;  // AdPlug cannot load the song
+constexpr int kRenderFailed = 11;      // it failed otherwise (out of memory, say)
+constexpr int kRenderNotThere = 12;    // the renderer program could not be started
+
 // The kind a file's name says (.CMF, .MUS, any case); None for others.
 MusicKind MusicKindOfName(const std::string& name);
 
@@ -24,13 +32,12 @@ MusicKind MusicKindOfName(const std::string& name);
 using FindBeside = std::function<std::string(const std::string& name)>;
 
 struct RenderLimits {
-  // What the renderer's address space may grow by, past the editor's it starts with.
-  size_t memoryBytes = 256u << 20;
-  int cpuSeconds = 60;  // its processor time, a backstop: a stall ends it first
+  size_t memoryBytes = 256u << 20;  // the renderer's address space
+  int cpuSeconds = 60;              // its processor time, a backstop: a stall ends it first
   // How long the renderer may leave a reader waiting for samples before it is ended.
   int stallMs = 3000;
-  // Tests: runs in the child before it renders (a renderer that loops, crashes, grows).
-  std::function<void()> childHook;
+  // Tests: what the renderer does instead of rendering well ("loop", "hang", "crash", "grow").
+  std::string fault;
 };
 
 class MusicSource : public SoundSource {
@@ -40,8 +47,9 @@ class MusicSource : public SoundSource {
   MusicSource(const MusicSource&) = delete;
   MusicSource& operator=(const MusicSource&) = delete;
 
-  // Starts the renderer on the song at hostPath; name is how messages call it. False with the
-  // reason when the song's kind is not known or it cannot be started.
+  // Starts the renderer on the song at hostPath; name is how messages call it. A MUS song's
+  // bank is looked for with findBeside. False with the reason when the song's kind is not known
+  // or the renderer cannot be started.
   bool Start(const std::string& hostPath, const std::string& name, const FindBeside& findBeside,
              const RenderLimits& limits, std::string& why);
 

@@ -94,8 +94,8 @@ constexpr bool kAddressSanitized =
 
 struct FailCase {
   const char* name;
-  std::string file;  // SONG.CMF's bytes
-  std::function<void()> hook;
+  std::string file;   // SONG.CMF's bytes
+  const char* fault;  // the renderer's test fault, "" none
   const char* says;
   bool needsMemoryLimit = false;
 };
@@ -109,7 +109,7 @@ TEST_P(MusicFails, WithAMessageNamingIt) {
   TempTree tree("music");
   RenderLimits limits;
   limits.stallMs = 300;
-  limits.childHook = c.hook;
+  limits.fault = c.fault;
   const std::string name = std::string(c.name) == "MusWithoutItsBank" ? "SONG.MUS" : "SONG.CMF";
   const Rendered r = RenderFile(tree.Write(name, c.file), name, limits);
   EXPECT_EQ(r.last, SoundSource::Step::Failed);
@@ -120,27 +120,12 @@ TEST_P(MusicFails, WithAMessageNamingIt) {
 INSTANTIATE_TEST_SUITE_P(
     Renderer, MusicFails,
     ::testing::Values(
-        FailCase{"NotASong", "CTMF and then nothing a song has", {}, "cannot be played"},
-        FailCase{"Empty", "", {}, "cannot be played"},
-        FailCase{"MusWithoutItsBank", std::string(70, '\0'), {}, "instrument bank"},
-        FailCase{"RendererLoops", OneNoteCmf(60),
-                 [] {
-                   volatile unsigned spins = 0;
-                   for (;;) spins = spins + 1;
-                 },
-                 "gave no sound for 0.3 s and was ended"},
-        FailCase{"RendererCrashes", OneNoteCmf(60), [] { std::abort(); }, "failed (signal 6"},
-        FailCase{"RendererGrowsPastItsMemory", OneNoteCmf(60),
-                 [] {
-                   // Four gigabytes, a page touched in each megabyte, would be a machine's worth
-                   // without the limit.
-                   for (int i = 0; i < 4096; ++i) {
-                     char* p = static_cast<char*>(std::malloc(1 << 20));
-                     if (p == nullptr) throw std::bad_alloc();
-                     p[0] = 1;
-                   }
-                 },
-                 "failed", true}),
+        FailCase{"NotASong", "CTMF and then nothing a song has", "", "cannot be played"},
+        FailCase{"Empty", "", "", "cannot be played"},
+        FailCase{"MusWithoutItsBank", std::string(70, '\0'), "", "instrument bank"},
+        FailCase{"RendererLoops", OneNoteCmf(60), "loop", "gave no sound for 0.3 s and was ended"},
+        FailCase{"RendererCrashes", OneNoteCmf(60), "crash", "failed (signal 6"},
+        FailCase{"RendererGrowsPastItsMemory", OneNoteCmf(60), "grow", "failed", true}),
     CaseName());
 
 }  // namespace

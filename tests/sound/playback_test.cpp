@@ -136,7 +136,7 @@ TEST(PlaySound, ARendererThatHangsIsEndedAndNamed) {
   MusicSource src;
   RenderLimits limits;
   limits.stallMs = 200;
-  limits.childHook = [] { pause(); };
+  limits.fault = "hang";
   std::string why;
   ASSERT_TRUE(src.Start(tree.Write("HANG.CMF", OneNoteCmf(60)), "HANG.CMF", {}, limits, why));
   const PlayOutcome out = PlaySound({keeper, tree.Path("got.wav")}, src, {});
