@@ -50,6 +50,98 @@ bool TooLarge(int w, int h, std::string& why) {
   return false;
 }
 
+// Reads an extension record; a graphics control block gives the frame's transparent colour.
+bool SkipExtension(GifFileType* gif, int& transparent, std::string& why) {
+  int code = 0;
+  GifByteType* ext = nullptr;
+  if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) {
+    why = GifFailure(gif);
+    return false;
+  }
+  if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
+    GraphicsControlBlock gcb;
+    if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
+  }
+  while (ext) {
+    if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) {
+      why = GifFailure(gif);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The frame's indices, line by line. An interlaced frame comes in four passes: every eighth
+// line from 0, from 4, every fourth from 2, every second from 1.
+bool ReadFrame(GifFileType* gif, int fw, int fh, bool interlaced, std::vector<GifPixelType>& frame,
+               std::string& why) {
+  frame.assign(static_cast<size_t>(fw) * fh, 0);
+  static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+  const int passes = interlaced ? 4 : 1;
+  for (int p = 0; p < passes; ++p) {
+    const int start = interlaced ? kStart[p] : 0, step = interlaced ? kStep[p] : 1;
+    for (int y = start; y < fh; y += step) {
+      if (DGifGetLine(gif, frame.data() + static_cast<size_t>(y) * fw, fw) == GIF_ERROR) {
+        why = GifFailure(gif);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The frame laid on the canvas at its place, its transparent colour left black.
+void PaintCanvas(const GifImageDesc& d, const std::vector<GifPixelType>& frame,
+                 const ColorMapObject* map, int transparent, Picture& out) {
+  const int cw = out.width, ch = out.height;
+  out.rgb.assign(static_cast<size_t>(cw) * ch * 3, 0);
+  for (int y = 0; y < d.Height; ++y) {
+    const int cy = d.Top + y;
+    if (cy < 0 || cy >= ch) continue;
+    for (int x = 0; x < d.Width; ++x) {
+      const int cx = d.Left + x;
+      if (cx < 0 || cx >= cw) continue;
+      const int index = frame[static_cast<size_t>(y) * d.Width + x];
+      if (index == transparent || index >= map->ColorCount) continue;
+      const GifColorType& c = map->Colors[index];
+      uint8_t* px = out.rgb.data() + (static_cast<size_t>(cy) * cw + cx) * 3;
+      px[0] = c.Red;
+      px[1] = c.Green;
+      px[2] = c.Blue;
+    }
+  }
+}
+
+// The first frame, its description just read: its size and the canvas checked, then its pixels.
+bool DecodeFirstFrame(GifFileType* gif, int transparent, Picture& out, std::string& why) {
+  if (DGifGetImageDesc(gif) == GIF_ERROR) {
+    why = GifFailure(gif);
+    return false;
+  }
+  const GifImageDesc& d = gif->Image;
+  const int fw = d.Width, fh = d.Height;
+  if (fw <= 0 || fh <= 0) {
+    why = "its first frame is empty";
+    return false;
+  }
+  if (TooLarge(fw, fh, why)) return false;
+  // The canvas: the file's own, or the frame's where the file gives none.
+  const int cw = gif->SWidth > 0 ? gif->SWidth : d.Left + fw;
+  const int ch = gif->SHeight > 0 ? gif->SHeight : d.Top + fh;
+  if (TooLarge(cw, ch, why)) return false;
+  const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+  if (!map || !map->Colors || map->ColorCount <= 0) {
+    why = "it has no colour table";
+    return false;
+  }
+  std::vector<GifPixelType> frame;
+  if (!ReadFrame(gif, fw, fh, d.Interlace, frame, why)) return false;
+  out.width = cw;
+  out.height = ch;
+  PaintCanvas(d, frame, map, transparent, out);
+  return true;
+}
+
 }  // namespace
 
 bool DecodeGif(std::string_view bytes, Picture& out, std::string& why) {
@@ -77,83 +169,10 @@ bool DecodeGif(std::string_view bytes, Picture& out, std::string& why) {
       return false;
     }
     if (type == EXTENSION_RECORD_TYPE) {
-      int code = 0;
-      GifByteType* ext = nullptr;
-      if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) {
-        why = GifFailure(gif.get());
-        return false;
-      }
-      if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
-        GraphicsControlBlock gcb;
-        if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK) {
-          transparent = gcb.TransparentColor;
-        }
-      }
-      while (ext) {
-        if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) {
-          why = GifFailure(gif.get());
-          return false;
-        }
-      }
-      continue;
+      if (!SkipExtension(gif.get(), transparent, why)) return false;
+    } else if (type == IMAGE_DESC_RECORD_TYPE) {
+      return DecodeFirstFrame(gif.get(), transparent, out, why);
     }
-    if (type != IMAGE_DESC_RECORD_TYPE) continue;
-
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
-      why = GifFailure(gif.get());
-      return false;
-    }
-    const GifImageDesc& d = gif->Image;
-    const int fw = d.Width, fh = d.Height;
-    if (fw <= 0 || fh <= 0) {
-      why = "its first frame is empty";
-      return false;
-    }
-    if (TooLarge(fw, fh, why)) return false;
-    // The canvas: the file's own, or the frame's where the file gives none.
-    int cw = gif->SWidth > 0 ? gif->SWidth : d.Left + fw;
-    int ch = gif->SHeight > 0 ? gif->SHeight : d.Top + fh;
-    if (TooLarge(cw, ch, why)) return false;
-    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-    if (!map || !map->Colors || map->ColorCount <= 0) {
-      why = "it has no colour table";
-      return false;
-    }
-
-    std::vector<GifPixelType> frame(static_cast<size_t>(fw) * fh);
-    // An interlaced frame comes in four passes: every eighth line from 0, from 4, every
-    // fourth from 2, every second from 1.
-    static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
-    const int passes = d.Interlace ? 4 : 1;
-    for (int p = 0; p < passes; ++p) {
-      const int start = d.Interlace ? kStart[p] : 0, step = d.Interlace ? kStep[p] : 1;
-      for (int y = start; y < fh; y += step) {
-        if (DGifGetLine(gif.get(), frame.data() + static_cast<size_t>(y) * fw, fw) == GIF_ERROR) {
-          why = GifFailure(gif.get());
-          return false;
-        }
-      }
-    }
-
-    out.width = cw;
-    out.height = ch;
-    out.rgb.assign(static_cast<size_t>(cw) * ch * 3, 0);
-    for (int y = 0; y < fh; ++y) {
-      const int cy = d.Top + y;
-      if (cy < 0 || cy >= ch) continue;
-      for (int x = 0; x < fw; ++x) {
-        const int cx = d.Left + x;
-        if (cx < 0 || cx >= cw) continue;
-        const int index = frame[static_cast<size_t>(y) * fw + x];
-        if (index == transparent || index >= map->ColorCount) continue;
-        const GifColorType& c = map->Colors[index];
-        uint8_t* px = out.rgb.data() + (static_cast<size_t>(cy) * cw + cx) * 3;
-        px[0] = c.Red;
-        px[1] = c.Green;
-        px[2] = c.Blue;
-      }
-    }
-    return true;
   }
 }
 

@@ -53,81 +53,124 @@ bool Expand(std::string_view data, bool compressed, std::vector<uint8_t>& out, s
   return o == want;
 }
 
-}  // namespace
+// What the header says, checked against what any PCX picture can be.
+struct PcxHeader {
+  int encoding = 0, bits = 0, planes = 0, lineBytes = 0, width = 0, height = 0;
+  bool trueColour = false;
+  int totalBits() const { return bits * planes; }
+  int64_t rowBytes() const { return static_cast<int64_t>(lineBytes) * planes; }
+};
 
-bool DecodePcx(std::string_view bytes, Picture& out, std::string& why) {
+bool ReadHeader(std::string_view bytes, PcxHeader& h, std::string& why) {
   if (bytes.size() < kHeaderBytes || static_cast<uint8_t>(bytes[0]) != 10) {
     why = "it is not a PCX picture";
     return false;
   }
-  const int encoding = static_cast<uint8_t>(bytes[2]);
-  const int bits = static_cast<uint8_t>(bytes[3]);
-  const int planes = static_cast<uint8_t>(bytes[65]);
-  const int lineBytes = Word(bytes, 66);
+  h.encoding = static_cast<uint8_t>(bytes[2]);
+  h.bits = static_cast<uint8_t>(bytes[3]);
+  h.planes = static_cast<uint8_t>(bytes[65]);
+  h.lineBytes = Word(bytes, 66);
   const int x1 = Word(bytes, 4), y1 = Word(bytes, 6), x2 = Word(bytes, 8), y2 = Word(bytes, 10);
-  if (encoding > 1) {
-    why = "its PCX header names an unknown compression (" + std::to_string(encoding) + ")";
+  if (h.encoding > 1) {
+    why = "its PCX header names an unknown compression (" + std::to_string(h.encoding) + ")";
     return false;
   }
-  if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || planes < 1 || planes > 4) {
-    why = "its PCX header gives " + std::to_string(bits) + " bits in " + std::to_string(planes) +
-          " planes, which no PCX picture has";
-    return false;
-  }
-  const int totalBits = bits * planes;
-  const bool trueColour = bits == 8 && planes >= 3;
-  if (totalBits > 8 && !trueColour) {
-    why = "its PCX header gives " + std::to_string(bits) + " bits in " + std::to_string(planes) +
-          " planes, which no PCX picture has";
+  h.trueColour = h.bits == 8 && h.planes >= 3;
+  if ((h.bits != 1 && h.bits != 2 && h.bits != 4 && h.bits != 8) || h.planes < 1 || h.planes > 4 ||
+      (h.totalBits() > 8 && !h.trueColour)) {
+    why = "its PCX header gives " + std::to_string(h.bits) + " bits in " +
+          std::to_string(h.planes) + " planes, which no PCX picture has";
     return false;
   }
   if (x2 < x1 || y2 < y1) {
     why = "its PCX header gives an empty picture";
     return false;
   }
-  const int width = x2 - x1 + 1, height = y2 - y1 + 1;
-  if (width > kMaxPictureSide || height > kMaxPictureSide ||
-      static_cast<int64_t>(width) * height > kMaxPicturePixels) {
-    why = "it is " + std::to_string(width) + " x " + std::to_string(height) +
+  h.width = x2 - x1 + 1;
+  h.height = y2 - y1 + 1;
+  if (h.width > kMaxPictureSide || h.height > kMaxPictureSide ||
+      static_cast<int64_t>(h.width) * h.height > kMaxPicturePixels) {
+    why = "it is " + std::to_string(h.width) + " x " + std::to_string(h.height) +
           " pixels, larger than a picture can be here";
     return false;
   }
-  if (static_cast<int64_t>(lineBytes) * 8 < static_cast<int64_t>(width) * bits) {
-    why = "its PCX header gives " + std::to_string(lineBytes) + " bytes a line, too few for " +
-          std::to_string(width) + " pixels";
+  if (static_cast<int64_t>(h.lineBytes) * 8 < static_cast<int64_t>(h.width) * h.bits) {
+    why = "its PCX header gives " + std::to_string(h.lineBytes) + " bytes a line, too few for " +
+          std::to_string(h.width) + " pixels";
     return false;
   }
+  return true;
+}
 
-  // Where the 256-colour palette is, the lines end before it.
-  std::string_view data = bytes.substr(kHeaderBytes);
-  const bool needsEndPalette = totalBits > 4 && !trueColour;
-  const uint8_t* endPalette = nullptr;
-  if (needsEndPalette) {
-    if (bytes.size() < kHeaderBytes + kEndPaletteBytes ||
-        static_cast<uint8_t>(bytes[bytes.size() - kEndPaletteBytes]) != 12) {
-      why = "its 256-colour palette is missing from the end of the file";
-      return false;
-    }
-    endPalette = reinterpret_cast<const uint8_t*>(bytes.data() + bytes.size() - 768);
-    data = data.substr(0, data.size() - kEndPaletteBytes);
+// The 256-colour palette at the end, where the picture needs one; the lines end before it.
+bool TakeEndPalette(std::string_view bytes, const PcxHeader& h, std::string_view& data,
+                    const uint8_t*& endPalette, std::string& why) {
+  data = bytes.substr(kHeaderBytes);
+  endPalette = nullptr;
+  if (h.totalBits() <= 4 || h.trueColour) return true;
+  if (bytes.size() < kHeaderBytes + kEndPaletteBytes ||
+      static_cast<uint8_t>(bytes[bytes.size() - kEndPaletteBytes]) != 12) {
+    why = "its 256-colour palette is missing from the end of the file";
+    return false;
   }
+  endPalette = reinterpret_cast<const uint8_t*>(bytes.data() + bytes.size() - 768);
+  data = data.substr(0, data.size() - kEndPaletteBytes);
+  return true;
+}
 
-  const int64_t rowBytes = static_cast<int64_t>(lineBytes) * planes;
-  const int64_t need = rowBytes * height;
+// Every line of every plane, expanded.
+bool ReadLines(std::string_view data, const PcxHeader& h, std::vector<uint8_t>& lines,
+               std::string& why) {
+  const int64_t need = h.rowBytes() * h.height;
   // A lying header: even runs of the longest kind could not fill that many lines.
-  if ((encoding == 1 ? static_cast<int64_t>(data.size()) * kLongestRun
-                     : static_cast<int64_t>(data.size())) < need) {
-    why = "the file is cut short: it cannot hold the " + std::to_string(height) +
+  if ((h.encoding == 1 ? static_cast<int64_t>(data.size()) * kLongestRun
+                       : static_cast<int64_t>(data.size())) < need) {
+    why = "the file is cut short: it cannot hold the " + std::to_string(h.height) +
           " lines its header gives";
     return false;
   }
-  std::vector<uint8_t> lines;
   size_t got = 0;
-  if (!Expand(data, encoding == 1, lines, static_cast<size_t>(need), got)) {
-    why = "the file is cut short at line " + std::to_string(got / rowBytes + 1) + " of " +
-          std::to_string(height);
+  if (!Expand(data, h.encoding == 1, lines, static_cast<size_t>(need), got)) {
+    why = "the file is cut short at line " + std::to_string(got / h.rowBytes() + 1) + " of " +
+          std::to_string(h.height);
     return false;
   }
+  return true;
+}
+
+// The colour of pixel x of a line, from its planes' bits and the palette that applies.
+void PaintPixel(const PcxHeader& h, const uint8_t* row, int x, const uint8_t* endPalette,
+                const uint8_t* palette16, uint8_t* px) {
+  if (h.trueColour) {
+    for (int c = 0; c < 3; ++c) px[c] = row[c * h.lineBytes + x];
+    return;
+  }
+  int index = 0;
+  for (int p = 0; p < h.planes; ++p) {
+    const int bit = x * h.bits;
+    const int v = (row[p * h.lineBytes + bit / 8] >> (8 - h.bits - bit % 8)) & ((1 << h.bits) - 1);
+    index |= v << (p * h.bits);
+  }
+  if (endPalette) {
+    std::memcpy(px, endPalette + index * 3, 3);
+  } else if (h.totalBits() == 1) {
+    // One bit: black and white, whatever the header holds.
+    px[0] = px[1] = px[2] = index ? 255 : 0;
+  } else {
+    std::memcpy(px, palette16 + index * 3, 3);
+  }
+}
+
+}  // namespace
+
+bool DecodePcx(std::string_view bytes, Picture& out, std::string& why) {
+  PcxHeader h;
+  if (!ReadHeader(bytes, h, why)) return false;
+  std::string_view data;
+  const uint8_t* endPalette = nullptr;
+  if (!TakeEndPalette(bytes, h, data, endPalette, why)) return false;
+  std::vector<uint8_t> lines;
+  if (!ReadLines(data, h, lines, why)) return false;
 
   // The 16 colours of the header, or the EGA's where the header left them all black.
   std::array<uint8_t, 48> header{};
@@ -136,38 +179,13 @@ bool DecodePcx(std::string_view bytes, Picture& out, std::string& why) {
   for (uint8_t v : header) empty = empty && v == 0;
   const uint8_t* palette16 = empty ? kEgaPalette.data() : header.data();
 
-  out.width = width;
-  out.height = height;
-  out.rgb.assign(static_cast<size_t>(width) * height * 3, 0);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = lines.data() + rowBytes * y;
-    uint8_t* px = out.rgb.data() + static_cast<size_t>(y) * width * 3;
-    for (int x = 0; x < width; ++x, px += 3) {
-      if (trueColour) {
-        for (int c = 0; c < 3; ++c) px[c] = row[c * lineBytes + x];
-        continue;
-      }
-      int index = 0;
-      for (int p = 0; p < planes; ++p) {
-        const int bit = x * bits;
-        const int v = (row[p * lineBytes + bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
-        index |= v << (p * bits);
-      }
-      const uint8_t* c = nullptr;
-      uint8_t mono[3];
-      if (endPalette) {
-        c = endPalette + index * 3;
-      } else if (totalBits == 1) {
-        // One bit: black and white, whatever the header holds.
-        mono[0] = mono[1] = mono[2] = index ? 255 : 0;
-        c = mono;
-      } else {
-        c = palette16 + index * 3;
-      }
-      px[0] = c[0];
-      px[1] = c[1];
-      px[2] = c[2];
-    }
+  out.width = h.width;
+  out.height = h.height;
+  out.rgb.assign(static_cast<size_t>(h.width) * h.height * 3, 0);
+  for (int y = 0; y < h.height; ++y) {
+    const uint8_t* row = lines.data() + h.rowBytes() * y;
+    uint8_t* px = out.rgb.data() + static_cast<size_t>(y) * h.width * 3;
+    for (int x = 0; x < h.width; ++x, px += 3) PaintPixel(h, row, x, endPalette, palette16, px);
   }
   return true;
 }
