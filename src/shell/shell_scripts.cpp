@@ -251,8 +251,11 @@ bool Shell::MergeScript(const std::string& file) {
   const int room = kScriptMaxLines - next + 1;
   for (std::string& line : SplitScriptText(bytes, room)) s.ScriptLines[next++] = std::move(line);
   s.EditorState.lastLine = static_cast<int16_t>(LastNonEmpty(s.ScriptLines, kScriptMaxLines));
+  // What stayed out, in the file's own lines: the script's 2000 lines filled up, or the file
+  // was bigger than is read.
   if (more || TextAfterLine(bytes, room))
-    ShowStatusMessage("Merged up to line 2000; the rest was left out: " + file);
+    ShowStatusMessage("Merged without " + LeftOutText(FindLoadCut(bytes, more, room)) +
+                      " of the file: " + file);
   return true;
 }
 

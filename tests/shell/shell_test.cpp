@@ -879,13 +879,22 @@ TEST_F(ShellTest, AMergeThatStopsAtLine2000SaysTheRestIsLeftOut) {
   for (int i = 1; i <= 1995; ++i) S().ScriptLines[i] = "S";
   ASSERT_TRUE(r.shell.MergeScript("C:\\SHOWS\\TEN.SPT"));
   EXPECT_EQ(S().ScriptLines[2000], "T5");
-  EXPECT_NE(Row(25).find("Merged up to line 2000; the rest was left out"), std::string::npos)
+  EXPECT_NE(Row(25).find("Merged without lines 6 to 10 of the file: C:\\SHOWS\\TEN.SPT"),
+            std::string::npos)
       << Row(25);
   // A merge that fits says nothing.
   Run& r2 = Start({"X"});
   r2.shell.StartUp();
   ASSERT_TRUE(r2.shell.MergeScript("C:\\SHOWS\\TEN.SPT"));
-  EXPECT_EQ(Row(25).find("Merged up to"), std::string::npos) << Row(25);
+  EXPECT_EQ(Row(25).find("Merged without"), std::string::npos) << Row(25);
+  // A file bigger than is read is named where it was cut: here inside its one line.
+  WriteFile(Path("HUGE.SPT"), std::string(1 << 20, 'h') + "\r\n");
+  ASSERT_TRUE(r2.shell.MergeScript("C:\\SHOWS\\HUGE.SPT"));
+  EXPECT_EQ(S().ScriptLines[11].size(), kReadMaxBytes);  // after the ten merged before
+  EXPECT_NE(Row(25).find("Merged without the rest from line 1, column " +
+                         std::to_string(kReadMaxBytes + 1) + " of the file"),
+            std::string::npos)
+      << Row(25);
 }
 
 TEST_F(ShellTest, ScriptChangedFollowsLoadsSavesAndEdits) {
