@@ -29,6 +29,11 @@ void Shell::StartUp() {
   // turn at its end.
   gatheringNotes_ = true;
   startNotes_.clear();
+  // Should start-up be left early (the terminal hangs up in a question), later notes show.
+  struct StopGathering {
+    bool& gathering;
+    ~StopGathering() { gathering = false; }
+  } stopGathering{gatheringNotes_};
   int mouse = 0;
   con_.InitMouse(mouse);
   s.MenuColours[menu_word::kMouse] = mouse;
