@@ -92,6 +92,164 @@ bool CheckRate(int rate, size_t offset, std::string& why) {
   return false;
 }
 
+// The state of a walk over the blocks: what a type 8 block says of the next sound block, the
+// sound block a continuation goes on with, and how deep the repeats are.
+class BlockWalk {
+ public:
+  BlockWalk(const std::string& bytes, VocSound& sound) : bytes_(bytes), sound_(sound) {}
+
+  // Reads the block of this type whose body of length bytes starts at body. keep: the block
+  // goes into the sound's list as b.
+  bool Read(uint8_t type, size_t at, size_t body, size_t length, VocBlock& b, bool& keep,
+            std::string& why) {
+    at_ = at, body_ = body, length_ = length, type_ = type;
+    keep = type == 1 || type == 2 || type == 3 || type == 9;
+    bool ok = true;
+    switch (type) {
+      case 1: ok = Sound(b, why); break;
+      case 2: ok = Continuation(b, why); break;
+      case 3: ok = Silence(b, why); break;
+      case 6: ok = RepeatStart(b, why), keep = ok; break;
+      case 7:  // repeat end; one without a start is passed over as the driver did
+        if (depth_ > 0) {
+          --depth_;
+          b.kind = VocBlock::Kind::RepeatEnd;
+          keep = true;
+        }
+        break;
+      case 8: ok = Extended(why); break;
+      case 9: ok = NewSound(b, why); break;
+      default: break;  // markers, text and kinds unknown here carry nothing to hear
+    }
+    if (!ok) return false;
+    return !(keep && b.kind != VocBlock::Kind::RepeatStart && b.kind != VocBlock::Kind::RepeatEnd &&
+             !CheckRate(b.rate, at, why));
+  }
+
+  // The block just kept is the one a continuation would go on with, if it is sound.
+  void Kept(const VocBlock& b) {
+    if (b.kind == VocBlock::Kind::Sound) last_ = sound_.blocks.size() - 1;
+  }
+
+ private:
+  bool TooShort(size_t need, std::string& why) const {
+    if (length_ >= need) return false;
+    why = "the block " + At(at_) + " (type " + std::to_string(type_) + ") is too short";
+    return true;
+  }
+
+  // Sound data: time constant, codec, samples (in the form a type 8 block gave, if one did).
+  bool Sound(VocBlock& b, std::string& why) {
+    if (TooShort(2, why)) return false;
+    if (haveExtended_) {
+      b = extended_;
+      haveExtended_ = false;
+    } else {
+      b.rate = RateOfTimeConstant(static_cast<uint8_t>(bytes_[body_]));
+      const uint32_t codec = static_cast<uint8_t>(bytes_[body_ + 1]);
+      if (!SetCodec(b, codec, codec == 4 ? 16 : 8, at_, why)) return false;
+    }
+    b.offset = body_ + 2;
+    b.length = length_ - 2;
+    return true;
+  }
+
+  // More samples in the form of the sound block before.
+  bool Continuation(VocBlock& b, std::string& why) {
+    if (last_ == SIZE_MAX) {
+      why = "the block " + At(at_) + " continues a sound that never began";
+      return false;
+    }
+    b = sound_.blocks[last_];
+    b.offset = body_;
+    b.length = length_;
+    return true;
+  }
+
+  // Silence: frames - 1, time constant.
+  bool Silence(VocBlock& b, std::string& why) {
+    if (TooShort(3, why)) return false;
+    b.kind = VocBlock::Kind::Silence;
+    b.frames = Get16(bytes_, body_) + 1;
+    b.rate = RateOfTimeConstant(static_cast<uint8_t>(bytes_[body_ + 2]));
+    return true;
+  }
+
+  // Repeat start: how many more times.
+  bool RepeatStart(VocBlock& b, std::string& why) {
+    if (TooShort(2, why)) return false;
+    if (++depth_ > kMaxLoopDepth) {
+      why = "the repeats at " + At(at_) + " nest too deep";
+      return false;
+    }
+    b.kind = VocBlock::Kind::RepeatStart;
+    b.repeats = Get16(bytes_, body_);
+    return true;
+  }
+
+  // Extended: the next sound block's real rate, codec and channels.
+  bool Extended(std::string& why) {
+    if (TooShort(4, why)) return false;
+    const uint32_t tc = Get16(bytes_, body_);
+    const uint32_t codec = static_cast<uint8_t>(bytes_[body_ + 2]);
+    const int channels = static_cast<uint8_t>(bytes_[body_ + 3]) == 0 ? 1 : 2;
+    extended_ = VocBlock{};
+    extended_.channels = channels;
+    extended_.rate =
+        static_cast<int>(256000000u / (static_cast<uint32_t>(channels) * (65536 - tc)));
+    if (!SetCodec(extended_, codec, 8, at_, why)) return false;
+    haveExtended_ = true;
+    return true;
+  }
+
+  // Sound data with its rate, bits, channels and codec written out.
+  bool NewSound(VocBlock& b, std::string& why) {
+    if (TooShort(12, why)) return false;
+    const uint32_t rate = Get32(bytes_, body_);
+    b.rate = rate > static_cast<uint32_t>(kMaxRate) ? kMaxRate + 1 : static_cast<int>(rate);
+    const int bits = static_cast<uint8_t>(bytes_[body_ + 4]);
+    const int channels = static_cast<uint8_t>(bytes_[body_ + 5]);
+    if (channels != 1 && channels != 2) {
+      why = "the sound block " + At(at_) + " has " + std::to_string(channels) +
+            " channels (1 or 2 are played)";
+      return false;
+    }
+    b.channels = channels;
+    if (!SetCodec(b, Get16(bytes_, body_ + 6), bits, at_, why)) return false;
+    b.offset = body_ + 12;
+    b.length = length_ - 12;
+    return true;
+  }
+
+  const std::string& bytes_;
+  VocSound& sound_;
+  bool haveExtended_ = false;
+  VocBlock extended_;
+  size_t last_ = SIZE_MAX;  // an index: the vector grows
+  size_t depth_ = 0;
+  size_t at_ = 0, body_ = 0, length_ = 0;
+  uint8_t type_ = 0;
+};
+
+// The sound's format from its first sound block, else from a silence: silence alone is still a
+// sound of its length, at the silence's rate.
+bool TakeFormat(VocSound& sound) {
+  for (const VocBlock& b : sound.blocks) {
+    if (b.kind == VocBlock::Kind::Sound) {
+      sound.format.rate = b.rate;
+      sound.format.channels = b.channels;
+      return true;
+    }
+  }
+  for (const VocBlock& b : sound.blocks) {
+    if (b.kind == VocBlock::Kind::Silence) {
+      sound.format.rate = b.rate;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ParseVoc(std::string bytes, VocSound& sound, std::string& why) {
@@ -105,13 +263,7 @@ bool ParseVoc(std::string bytes, VocSound& sound, std::string& why) {
     why = "the header puts the first block " + At(first) + ", outside the file";
     return false;
   }
-  std::vector<VocBlock>& blocks = sound.blocks;
-  bool haveExtended = false;
-  VocBlock extended;  // the form a type 8 block gives the next sound block
-  // The sound block a continuation goes on with (an index: the vector grows).
-  size_t last = SIZE_MAX;
-  size_t depth = 0;
-  bool haveSound = false;
+  BlockWalk walk(bytes, sound);
   size_t at = first;
   while (at < bytes.size()) {
     const uint8_t type = static_cast<uint8_t>(bytes[at]);
@@ -127,115 +279,16 @@ bool ParseVoc(std::string bytes, VocSound& sound, std::string& why) {
             std::to_string(bytes.size() - body) + " are left: the file is cut short";
       return false;
     }
-    auto tooShort = [&](size_t need) {
-      if (length >= need) return false;
-      why = "the block " + At(at) + " (type " + std::to_string(type) + ") is too short";
-      return true;
-    };
     VocBlock b;
-    switch (type) {
-      case 1: {  // sound data: time constant, codec, samples
-        if (tooShort(2)) return false;
-        if (haveExtended) {
-          b = extended;
-          haveExtended = false;
-        } else {
-          b.rate = RateOfTimeConstant(static_cast<uint8_t>(bytes[body]));
-          const uint32_t codec = static_cast<uint8_t>(bytes[body + 1]);
-          if (!SetCodec(b, codec, codec == 4 ? 16 : 8, at, why)) return false;
-        }
-        b.offset = body + 2;
-        b.length = length - 2;
-        break;
-      }
-      case 2:  // more samples in the form of the sound block before
-        if (last == SIZE_MAX) {
-          why = "the block " + At(at) + " continues a sound that never began";
-          return false;
-        }
-        b = blocks[last];
-        b.offset = body;
-        b.length = length;
-        break;
-      case 3:  // silence: frames - 1, time constant
-        if (tooShort(3)) return false;
-        b.kind = VocBlock::Kind::Silence;
-        b.frames = Get16(bytes, body) + 1;
-        b.rate = RateOfTimeConstant(static_cast<uint8_t>(bytes[body + 2]));
-        break;
-      case 6:  // repeat start: how many more times
-        if (tooShort(2)) return false;
-        if (++depth > kMaxLoopDepth) {
-          why = "the repeats at " + At(at) + " nest too deep";
-          return false;
-        }
-        b.kind = VocBlock::Kind::RepeatStart;
-        b.repeats = Get16(bytes, body);
-        break;
-      case 7:  // repeat end; one without a start is passed over as the driver did
-        if (depth == 0) break;
-        --depth;
-        b.kind = VocBlock::Kind::RepeatEnd;
-        break;
-      case 8: {  // extended: the next sound block's real rate, codec and channels
-        if (tooShort(4)) return false;
-        const uint32_t tc = Get16(bytes, body);
-        const uint32_t codec = static_cast<uint8_t>(bytes[body + 2]);
-        const int channels = static_cast<uint8_t>(bytes[body + 3]) == 0 ? 1 : 2;
-        extended = VocBlock{};
-        extended.channels = channels;
-        extended.rate =
-            static_cast<int>(256000000u / (static_cast<uint32_t>(channels) * (65536 - tc)));
-        if (!SetCodec(extended, codec, 8, at, why)) return false;
-        haveExtended = true;
-        break;
-      }
-      case 9: {  // sound data with its rate, bits, channels and codec written out
-        if (tooShort(12)) return false;
-        const uint32_t rate = Get32(bytes, body);
-        b.rate = rate > static_cast<uint32_t>(kMaxRate) ? kMaxRate + 1 : static_cast<int>(rate);
-        const int bits = static_cast<uint8_t>(bytes[body + 4]);
-        const int channels = static_cast<uint8_t>(bytes[body + 5]);
-        if (channels != 1 && channels != 2) {
-          why = "the sound block " + At(at) + " has " + std::to_string(channels) +
-                " channels (1 or 2 are played)";
-          return false;
-        }
-        b.channels = channels;
-        if (!SetCodec(b, Get16(bytes, body + 6), bits, at, why)) return false;
-        b.offset = body + 12;
-        b.length = length - 12;
-        break;
-      }
-      default:  // markers, text and kinds unknown here carry nothing to hear
-        break;
-    }
-    if ((type == 1 || type == 2 || type == 3 || type == 9) && !CheckRate(b.rate, at, why))
-      return false;
-    const bool keep = type == 1 || type == 2 || type == 3 || type == 9 ||
-                      b.kind == VocBlock::Kind::RepeatStart || b.kind == VocBlock::Kind::RepeatEnd;
+    bool keep = false;
+    if (!walk.Read(type, at, body, length, b, keep, why)) return false;
     if (keep) {
-      if (b.kind == VocBlock::Kind::Sound && !haveSound) {
-        sound.format.rate = b.rate;
-        sound.format.channels = b.channels;
-        haveSound = true;
-      }
-      blocks.push_back(b);
-      if (b.kind == VocBlock::Kind::Sound) last = blocks.size() - 1;
+      sound.blocks.push_back(b);
+      walk.Kept(b);
     }
     at = body + length;
   }
-  if (!haveSound) {
-    // Silence alone is still a sound of its length, at the silence's rate.
-    for (const VocBlock& b : blocks) {
-      if (b.kind == VocBlock::Kind::Silence) {
-        sound.format.rate = b.rate;
-        haveSound = true;
-        break;
-      }
-    }
-  }
-  if (!haveSound) {
+  if (!TakeFormat(sound)) {
     why = "the file holds no sound";
     return false;
   }
