@@ -203,6 +203,19 @@ class Shell {
   // ErrorReason for the program's own files, which name a link or a FIFO in their place.
   std::string OwnFileReason(int err, const std::string& hostPath);
   void ReadHandOver(const std::string& bytes);
+  // The steps of StartUp: the command tail (upper-cased into the state; the argument as typed
+  // is returned), the empty script and the editor's settings, the script the argument names,
+  // its load, and the notes row 25 shows in turn.
+  struct StartScript {
+    std::string wanted;  // the script the hand-over file or the argument names
+    bool fromHandOver = false, setAside = false, loaded = false;
+    std::string notEdited;  // why the script named is not the one edited
+  };
+  std::string TakeCommandTail();
+  void SetUpScript(bool handOver);
+  std::string ArgumentScriptPath(const std::string& argument);
+  void LoadStartScript(StartScript& start);
+  void ShowStartNotes(const StartScript& start, const std::string& argument);
   void ReadConfig();
   void SetMenuColours();
   void FillMenuTables();

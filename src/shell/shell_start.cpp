@@ -45,24 +45,56 @@ void Shell::StartUp() {
   std::string handOverBytes;
   bool handOver = dos_.FileExists(kHandOverFileName) != 0;
   if (handOver && !ReadOwnFile(kHandOverFileName, handOverBytes)) handOver = false;
-  std::string tail;
-  for (const std::string& a : options_.arguments) tail += (tail.empty() ? "" : " ") + a;
-  size_t lead = 0;
-  while (lead < tail.size() && tail[lead] == ' ') ++lead;
-  s.commandTail = UpperAscii(tail.substr(lead));
+  const std::string argument = TakeCommandTail();
 
   if (!options_.anyArgument && !handOver) {
     TitleScreen();
   } else if (handOver) {
     ReadHandOver(handOverBytes);
   }
-
   SetMenuColours();
+  SetUpScript(handOver);
+  if (dos_.FileExists(kConfigFileName)) ReadConfig();
 
+  // The hand-over file names the script, and the argument gives way; the user is told when it
+  // named another one.
+  const std::string argumentPath = ArgumentScriptPath(argument);
+  StartScript start;
+  start.fromHandOver = !s.ScriptPath.empty();
+  start.setAside = start.fromHandOver && !argumentPath.empty() &&
+                   HostPath(argumentPath) != HostPath(s.ScriptPath);
+  if (s.ScriptPath.empty()) s.ScriptPath = argumentPath;
+  start.wanted = s.ScriptPath;
+  LoadStartScript(start);
+
+  DrawTitleLines();
+  FillMenuTables();
+  DrawMenuBarNow();
+  // What an earlier run left of its unsaved changes is offered before anything is typed.
+  if (ConfirmNoOtherEditor(true)) {
+    OfferRecovery();
+  } else {
+    quitAtStart_ = true;
+  }
+  ShowStartNotes(start, argument);
+  con_.Locate(3, 1);
+  s.ActionCode = 1;
+}
+
+std::string Shell::TakeCommandTail() {
+  std::string tail;
+  for (const std::string& a : options_.arguments) tail += (tail.empty() ? "" : " ") + a;
+  size_t lead = 0;
+  while (lead < tail.size() && tail[lead] == ' ') ++lead;
+  state_.commandTail = UpperAscii(tail.substr(lead));
+  return tail.substr(lead);
+}
+
+void Shell::SetUpScript(bool handOver) {
+  ShellState& s = state_;
   const std::string dir = dos_.CurrentDir("");
   s.StartDir = std::string(1, static_cast<char>(dos_.CurrentDrive())) + ":" +
                (dir == "\\" ? dir : dir + "\\");
-
   s.ScriptLines = MakeScriptLines();
   cleanLines_ = LinesSnapshot::Empty(s.ScriptLines.size());
   EditorState& st = s.EditorState;
@@ -74,34 +106,28 @@ void Shell::StartUp() {
   st.firstColumn = st.cursorColumn = 0;
   if (!handOver) st.topLine = st.cursorLine = 0;
   s.ChartColour = kDefaultTextColour;
+}
 
-  if (dos_.FileExists(kConfigFileName)) ReadConfig();
-
-  const std::string argument = tail.substr(lead);
-  std::string argumentPath;
+std::string Shell::ArgumentScriptPath(const std::string& argument) {
   if (argument.find('/') != std::string::npos) {
     // A host path (~/shows/SHOW1.SPT, ../SHOW1.SPT): found on the host, in its own spelling, and
     // named through the drives; the extension goes on a last component without a dot.
     std::string host = argument;
     if (host.find('.', host.find_last_of('/') + 1) == std::string::npos) host += ".SPT";
-    argumentPath = dos_.DosPath(host);
-  } else if (!s.commandTail.empty()) {
-    argumentPath = s.StartDir + s.commandTail;
-    if (argumentPath.find('.') == std::string::npos) argumentPath += ".SPT";
+    return dos_.DosPath(host);
   }
-  // The hand-over file names the script, and the argument gives way; the user is told when it
-  // named another one.
-  const bool fromHandOver = !s.ScriptPath.empty();
-  const bool setAside =
-      fromHandOver && !argumentPath.empty() && HostPath(argumentPath) != HostPath(s.ScriptPath);
-  if (s.ScriptPath.empty()) s.ScriptPath = argumentPath;
+  if (state_.commandTail.empty()) return "";
+  std::string path = state_.StartDir + state_.commandTail;
+  if (path.find('.') == std::string::npos) path += ".SPT";
+  return path;
+}
 
-  const std::string wanted = s.ScriptPath;
-  bool loaded = false;
-  std::string notEdited;  // why the script named is not the one edited
+void Shell::LoadStartScript(StartScript& start) {
+  ShellState& s = state_;
+  const std::string& wanted = start.wanted;
   if (!wanted.empty() && dos_.FileExists(wanted)) {
     s.ExitKey = "NOPE";
-    loaded = LoadScript();
+    start.loaded = LoadScript();
     s.ExitKey.clear();
   } else if (!wanted.empty()) {
     // A directory on the way that cannot be read (a link loop, no permission) is no missing
@@ -111,35 +137,30 @@ void Shell::StartUp() {
     if (err != doserr::kNone && err != doserr::kFileNotFound && err != doserr::kPathNotFound) {
       ShowStatusMessage("Not loaded (" + ErrorText(err) + "): " + wanted);
     } else if (stat(HostPath(wanted).c_str(), &there) == 0 && S_ISDIR(there.st_mode)) {
-      notEdited = " is a directory";
+      start.notEdited = " is a directory";
     } else {
-      notEdited = " not found";
+      start.notEdited = " not found";
     }
   }
   // A script that is missing (or could not be read) is not taken over: editing starts on an
   // empty WORKING.SPT, so a later save cannot replace the unread file with an empty one.
-  if (!loaded) s.ScriptPath = s.StartDir + "WORKING.SPT";
+  if (!start.loaded) s.ScriptPath = s.StartDir + "WORKING.SPT";
+}
 
-  DrawTitleLines();
-  FillMenuTables();
-  DrawMenuBarNow();
-  // What an earlier run left of its unsaved changes is offered before anything is typed.
-  if (ConfirmNoOtherEditor(true)) {
-    OfferRecovery();
-  } else {
-    quitAtStart_ = true;
-  }
-
+void Shell::ShowStartNotes(const StartScript& start, const std::string& argument) {
   // Which script this is comes first; then, in the order they arose, what went wrong on the
   // way and what the load left out or cannot change.
   gatheringNotes_ = false;
   std::vector<std::string> notes;
+  const std::string& wanted = start.wanted;
   const std::string name = wanted.substr(wanted.find_last_of("\\/:") + 1);
-  const std::string handOverNote = fromHandOver ? std::string(" (") + kHandOverFileName + ")" : "";
-  const std::string asideNote = setAside ? "; the argument " + argument + " was set aside" : "";
-  if (!notEdited.empty()) {
-    notes.push_back(name + handOverNote + notEdited + ": editing WORKING.SPT" + asideNote);
-  } else if (loaded && setAside) {
+  const std::string handOverNote =
+      start.fromHandOver ? std::string(" (") + kHandOverFileName + ")" : "";
+  const std::string asideNote =
+      start.setAside ? "; the argument " + argument + " was set aside" : "";
+  if (!start.notEdited.empty()) {
+    notes.push_back(name + handOverNote + start.notEdited + ": editing WORKING.SPT" + asideNote);
+  } else if (start.loaded && start.setAside) {
     notes.push_back("Resumed " + name + " from " + kHandOverFileName + asideNote);
   }
   notes.insert(notes.end(), startNotes_.begin(), startNotes_.end());
@@ -149,9 +170,6 @@ void Shell::StartUp() {
     ShowStatusMessage(notes.front());
     laterNotes_.assign(notes.begin() + 1, notes.end());
   }
-
-  con_.Locate(3, 1);
-  s.ActionCode = 1;
 }
 
 void Shell::TitleScreen() {
