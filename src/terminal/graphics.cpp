@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "console/cp437.h"
+
 namespace tessaly {
 namespace {
 
@@ -29,24 +31,6 @@ std::vector<int> Params(std::string_view s) {
   }
   p.push_back(any ? v : 0);
   return p;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // SGR for a foreground (base 30) or background (base 40) colour of the ability's kind.
