@@ -5,7 +5,8 @@ inside the window and past its right edge, a menu opened and closed, deleting, u
 time, and everything it writes is kept. For a change meant to make the writer cheaper, not
 different.
 
-Usage: bench/same_bytes.py OLD NEW [--term xterm-256color,tmux-256color,linux,vt100]
+Usage: bench/same_bytes.py OLD NEW [--term xterm-256color,tmux-256color,linux,vt100] [--clean]
+       [--keys-only]
 Exit status 1 when any stream differs (the first difference is shown).
 """
 import argparse
@@ -74,6 +75,9 @@ def main():
     ap.add_argument("new")
     ap.add_argument("--term", default="xterm-256color,tmux-256color,linux,vt100")
     ap.add_argument("--clean", action="store_true", help="a script without findings")
+    ap.add_argument("--keys-only", action="store_true",
+                    help="compare what each key writes, not the start (for a change that adds"
+                         " questions to the terminal at start)")
     a = ap.parse_args()
     pty_bench.CLEAN = a.clean
     a.old, a.new = os.path.abspath(a.old), os.path.abspath(a.new)
@@ -84,6 +88,10 @@ def main():
             runs = [pool.submit(stream, p, term, margins) for p in (a.old, a.new)]
             old, new = runs[0].result(), runs[1].result()
         total = sum(len(f) for f in old)
+        if a.keys_only:
+            if old[0] != new[0]:
+                print(f"{term:16} start differs ({len(old[0])} / {len(new[0])} bytes), not compared")
+            old[0] = new[0] = b""
         if old == new:
             print(f"{term:16} same ({len(old) - 1} keys, {total} bytes)")
             continue
