@@ -3,6 +3,8 @@
 # list in a scratch root, then installs it on this machine, runs it, and removes it again.
 # CI runs it; it needs root for the install step (skipped with --no-install).
 set -euo pipefail
+# Under pipefail a reader that stops early (grep -q, head, awk's exit) can fail the pipeline with
+# SIGPIPE when the writer is still writing: every reader here reads its input to the end.
 cd "$(dirname "$0")/.."
 install=1
 [ "${1:-}" = --no-install ] && install=0
@@ -26,9 +28,9 @@ depends=$(field Depends)
 # Computed from the libraries the programs link (dpkg-shlibdeps), so each one they need is named.
 # A library's package may list it under /lib or under /usr/lib (the merged /usr).
 for lib in $(objdump -p "$build_dir/tessaly" "$build_dir/tessaly-render" | awk '/NEEDED/ {print $2}'); do
-  path=$(ldconfig -p | awk -v l="$lib" '$1 == l {print $NF; exit}')
+  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && !seen {print $NF; seen = 1}')
   pkg=$({ dpkg -S "$path" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null || true; } |
-        head -1 | cut -d: -f1)
+        awk -F: 'NR == 1 {print $1}')
   [ -z "$pkg" ] || grep -q "$pkg" <<<"$depends" || fail "Depends lacks $pkg ($lib): $depends"
 done
 # The renderer links AdPlug; the editor does not.
@@ -49,7 +51,8 @@ expected="./usr/bin/tessaly
 actual=$(cd "$scratch" && find . -type f | sort)
 [ "$actual" = "$expected" ] || fail "file list differs:
 $actual"
-"$scratch/usr/bin/tessaly" --version | grep -q "^Tessaly IV $version" || fail "--version from the scratch root"
+"$scratch/usr/bin/tessaly" --version | grep "^Tessaly IV $version" >/dev/null ||
+  fail "--version from the scratch root"
 echo "package.sh: control fields and file list hold" >&2
 
 [ "$install" = 1 ] || exit 0
@@ -57,14 +60,14 @@ echo "package.sh: control fields and file list hold" >&2
 if ! command -v man >/dev/null; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq man-db >&2
 fi
-if dpkg-query -W -f='${Status}' tessaly 2>/dev/null | grep -q 'ok installed'; then
+if dpkg-query -W -f='${Status}' tessaly 2>/dev/null | grep 'ok installed' >/dev/null; then
   fail "a tessaly package is already installed here; not touching it"
 fi
 dpkg -i "$deb" >/dev/null
 trap 'dpkg -r tessaly >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
 [ "$(command -v tessaly)" = /usr/bin/tessaly ] || fail "tessaly is not on PATH after dpkg -i"
-tessaly --version | grep -q "^Tessaly IV $version" || fail "tessaly --version after dpkg -i"
-MANWIDTH=80 man tessaly 2>/dev/null | grep -q "^NAME" || fail "man tessaly shows no page"
+tessaly --version | grep "^Tessaly IV $version" >/dev/null || fail "tessaly --version after dpkg -i"
+MANWIDTH=80 man tessaly 2>/dev/null | grep "^NAME" >/dev/null || fail "man tessaly shows no page"
 dpkg -r tessaly >/dev/null
 trap 'rm -rf "$scratch"' EXIT
 for f in $expected; do
