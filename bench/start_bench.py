@@ -119,6 +119,8 @@ def main():
     ap.add_argument("--json")
     a = ap.parse_args()
     tessaly = os.path.abspath(a.tessaly)
+    if not os.access("/usr/bin/nano", os.X_OK):
+        sys.exit("start_bench.py: the comparison needs GNU nano (apt-get install nano)")
     names = ["tessaly", "nano"]
     runs = {n: [] for n in names + ["floor"]}
     with tempfile.TemporaryDirectory() as d:
