@@ -10,7 +10,7 @@ the same way, and the ratio is printed.
 
 Usage: bench/callgrind_keys.py [--tessaly build/tessaly]
        [--keys down,type,pgdn,right,typeshift,rightshift] [-n 20]
-       [--out DIR]  (keeps callgrind.KEY for callgrind_annotate) [--peer nano]
+       [--out DIR]  (keeps callgrind.KEY for callgrind_annotate) [--peer nano] [--clean]
 """
 import argparse
 import glob
@@ -102,7 +102,9 @@ def main():
     ap.add_argument("-n", type=int, default=20)
     ap.add_argument("--out")
     ap.add_argument("--peer", choices=["nano"], help="count the same keys for this program too")
+    ap.add_argument("--clean", action="store_true", help="a script without findings")
     a = ap.parse_args()
+    pty_bench.CLEAN = a.clean
     if a.out:
         os.makedirs(a.out, exist_ok=True)
     for which in a.keys.split(","):
