@@ -160,6 +160,9 @@ bool FileIndex::Exists(const std::string& name, std::string& why) {
 }
 
 void Checker::ReadLine(const std::string& text, LineContext context, LineState& out) {
+  // The counts follow the line's own findings as they are replaced, so that an edit that
+  // relates no lines is counted without a walk over the whole script.
+  Tally(out.local, -1);
   out.parsed = ParseLine(text, context);
   out.context = context;
   out.local.clear();
@@ -209,6 +212,11 @@ void Checker::ReadLine(const std::string& text, LineContext context, LineState& 
                                    " not found" + (why.empty() ? "" : " (" + why + ")")));
     }
   }
+  Tally(out.local, +1);
+}
+
+void Checker::Tally(const std::vector<Finding>& findings, int sign) {
+  for (const Finding& f : findings) (f.severity == Severity::kError ? errors_ : warnings_) += sign;
 }
 
 void Checker::Check(const StringArray& lines) {
@@ -299,6 +307,10 @@ void Checker::Update(const StringArray& lines, const std::vector<int>& changed) 
 
 void Checker::Resize(size_t size) {
   const size_t old = states_.size();
+  for (size_t i = size; i < old; ++i) {
+    Tally(states_[i].local, -1);
+    Tally(states_[i].global, -1);
+  }
   lines_.resize(size);
   states_.resize(size);
   for (size_t i = old; i < size; ++i) {
@@ -310,10 +322,9 @@ void Checker::Resize(size_t size) {
 void Checker::Finish(const StringArray& lines, bool relate) {
   if (relate) {
     Relate(lines);
-  } else {
-    // Nothing that relates lines changed: the lines read again have no findings of that kind.
-    Count();
   }
+  // Otherwise nothing that relates lines changed: the lines read again have no findings of that
+  // kind, and ReadLine has counted theirs.
 }
 
 void Checker::Relate(const StringArray& lines) {

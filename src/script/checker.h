@@ -129,6 +129,8 @@ class Checker {
     std::vector<Finding> global;  // from labels and animation lists
   };
   void ReadLine(const std::string& text, LineContext context, LineState& out);
+  // Adds (sign 1) or takes away (sign -1) findings from the counts.
+  void Tally(const std::vector<Finding>& findings, int sign);
   // Labels, jumps and animation lists over the whole script, from the lines as read; lines
   // whose context changed are read again.
   void Relate(const StringArray& lines);
