@@ -131,8 +131,14 @@ std::string LeftOutText(const LoadCut& cut) {
 }
 
 std::string JoinScriptText(const std::vector<std::string>& lines, int first, int last) {
+  const int end = std::min(last, static_cast<int>(lines.size()) - 1);
+  size_t total = 0;
+  for (int i = first; i <= end; ++i) total += lines[i].size() + 2;
+  // Made once for a whole script at each save and journal write: one allocation, not a growing
+  // string's dozen.
   std::string out;
-  for (int i = first; i <= last && i < static_cast<int>(lines.size()); ++i) {
+  out.reserve(total);
+  for (int i = first; i <= end; ++i) {
     out += lines[i];
     out += "\r\n";
   }
